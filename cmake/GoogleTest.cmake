@@ -1,0 +1,13 @@
+# GoogleTest from Debian's sources, built with this tree's toolchain and flags.
+set(PLM_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest source tree")
+if(NOT EXISTS ${PLM_GTEST_SOURCE}/CMakeLists.txt)
+  message(FATAL_ERROR "GoogleTest sources not found in ${PLM_GTEST_SOURCE}: run scripts/bootstrap")
+endif()
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+add_subdirectory(${PLM_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+foreach(t gtest gtest_main)
+  target_compile_options(${t} PRIVATE -w)
+endforeach()
+add_library(plm_gtest_main INTERFACE)
+target_link_libraries(plm_gtest_main INTERFACE gtest_main gtest)
