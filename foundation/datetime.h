@@ -79,8 +79,8 @@ int IsValidDateTimeText(const char* text);
 // and written only below capacity.
 void FormatDateByTokens(char* pattern, int capacity, const DATE_TIME* dt);
 
-// File times: 100-ns units since 1 January 1601 UTC. A value the calendar
-// cannot take gives all fields 0.
+// File times: 100-ns units since 1 January 1601 UTC. A value with the top bit
+// set, which Windows itself refuses to convert, gives all fields 0.
 void FileTimeToDateTime(uint64_t fileTime, DATE_TIME* dt);
 // The file's last-write time (UTC) against dt: -1 when the file is older;
 // 0 for a null or empty path; 1 when its attributes cannot be read.
