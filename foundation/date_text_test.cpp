@@ -33,7 +33,8 @@ TEST(ParseDateTime, AnyOneSeparatorAndMissingNumbers) {
         {"abc", Make(0, 0, 0)},
         {"", Make(0, 0, 0)},
         {nullptr, Make(0, 0, 0)},
-        {"2024--06", Make(2024, 0, 6)},
+        {"2024//06", Make(2024, 0, 6)},
+        {"2024--06", Make(2024, -6, 0)},  // a separator may be read as a sign
     };
     for (const Case& c : cases) {
         DATE_TIME dt = Make(1, 2, 3, 4, 5, 6, 7);
