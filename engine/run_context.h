@@ -113,9 +113,12 @@ public:
     bool EvaluateCompareRow(const char* row);
 
 private:
-    friend class ProcessWideAccess;
+    friend class NameResolution;
     void Unlink(VARIABLE* variable);
     VARIABLE* FindOwn(const char* name) const;
+    // The list that holds the variables of that name: a process-wide list
+    // for a prefixed name, else this context.
+    RUN_CONTEXT* HomeOf(const char* name);
 
     VARIABLE* first_ = nullptr;
     VARIABLE* last_ = nullptr;

@@ -50,6 +50,8 @@ public:
     // other's. Answers 0, or -2 when a copy could not be allocated (this
     // variable is then incomplete and must not be used as a copy).
     int AssignFrom(const VARIABLE& other);
+    // The same without the name, which stays.
+    int AssignValueFrom(const VARIABLE& other);
 
     bool NameEquals(const char* text) const;
     void CopyName(char* buffer, int capacity) const;
@@ -87,7 +89,11 @@ public:
 private:
     VARIABLE() = default;
     void FreeValue();
-    int StoreBytes(const void* bytes, int32_t count, bool terminate);
+    int StoreBytes(const void* bytes, int32_t count);
+    int32_t StoredLong() const;
+    double StoredDouble() const;
+    // Bytes of a string or blob before its first NUL, within its length.
+    int32_t TextBytes() const;
 
     char* name_ = nullptr;
     unsigned char* value_ = nullptr;
