@@ -87,10 +87,10 @@ const NAME_VALUE TimeUnitTable[] = {
 const int TimeUnitTableCount = sizeof TimeUnitTable / sizeof TimeUnitTable[0];
 
 const NAME_VALUE VariableTypeTable[] = {
-    {"blob", VarTypeBlob},
-    {"double", VarTypeDouble},
-    {"long", VarTypeLong},
-    {"string", VarTypeString},
+    {"blob", VarBlob},
+    {"double", VarDouble},
+    {"long", VarLong},
+    {"string", VarString},
 };
 const int VariableTypeTableCount = sizeof VariableTypeTable / sizeof VariableTypeTable[0];
 
@@ -124,7 +124,7 @@ void VariableTypeName(int32_t value, char* buffer, int capacity) {
 
 int32_t VariableTypeValue(const char* name) {
     int32_t type = EnumValueByName(VariableTypeTable, VariableTypeTableCount, name);
-    return type != 0 ? type : VarTypeString;
+    return type != 0 ? type : VarString;
 }
 
 const char* ErrorCodeKey(int32_t code) {

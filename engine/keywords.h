@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "engine/variable.h"      // VARIABLE_TYPE
 #include "foundation/strings.h"  // NAME_VALUE
 
 // One row of a class's attribute table: how a task pool file names the
@@ -72,13 +73,6 @@ enum TIME_UNIT {
     UnitMonths = 6,
     UnitQuarters = 7,
     UnitYears = 8,
-};
-
-enum VARIABLE_TYPE {
-    VarTypeString = 1,
-    VarTypeLong = 2,
-    VarTypeDouble = 3,
-    VarTypeBlob = 4,
 };
 
 extern const NAME_VALUE WeekdayFlagTable[];

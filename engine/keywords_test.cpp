@@ -102,7 +102,7 @@ TEST(KeywordTables, UnitAndTypeNamesAndTheirDefaults) {
     EXPECT_STREQ(text, "");
     EXPECT_EQ(TimeUnitValue("weeks"), 5);
     EXPECT_EQ(TimeUnitValue("Fortnights"), 0);
-    VariableTypeName(VarTypeDouble, text, sizeof text);
+    VariableTypeName(VarDouble, text, sizeof text);
     EXPECT_STREQ(text, "double");
     VariableTypeName(0, text, sizeof text);
     EXPECT_STREQ(text, "");

@@ -84,7 +84,8 @@ public:
     // Appends "Qualifier.name,type" (TAB-separated from earlier entries).
     void AppendOutputVariable(char* buffer, int capacity, const char* name, int32_t type);
 
-    // The protocol file of a run; written by one worker at a time.
+    // The protocol file of a run; written by one worker at a time. Opening
+    // and writing exist in the Windows tree only.
     void OpenProtocolFile();
     void WriteProtocolLine(const char* key, const char* insert1 = nullptr,
                            const char* insert2 = nullptr, const char* insert3 = nullptr,

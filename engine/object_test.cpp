@@ -290,18 +290,18 @@ TEST(Object, TextThatCannotBeCopiedFailsTheLoad) {
 TEST(Object, OutputVariableListsJoinEntriesByTab) {
     OBJECT plain(nullptr);
     char list[100] = "";
-    plain.AppendOutputVariable(list, sizeof list, "DataSource", VarTypeString);
-    plain.AppendOutputVariable(list, sizeof list, "RecordNr", VarTypeLong);
+    plain.AppendOutputVariable(list, sizeof list, "DataSource", VarString);
+    plain.AppendOutputVariable(list, sizeof list, "RecordNr", VarLong);
     plain.AppendOutputVariable(list, sizeof list, "Odd", 9);
     EXPECT_STREQ(list, "DataSource,string\tRecordNr,long\tOdd,");
 
     OBJECT qualified(nullptr);
     qualified.SetAttributeByName("Qualifier", "Q");
     char small[16] = "";
-    qualified.AppendOutputVariable(small, sizeof small, "DataSource", VarTypeString);
+    qualified.AppendOutputVariable(small, sizeof small, "DataSource", VarString);
     EXPECT_STREQ(small, "Q.DataSource,st");
-    qualified.AppendOutputVariable(nullptr, 10, "X", VarTypeLong);
-    qualified.AppendOutputVariable(small, 0, "X", VarTypeLong);
+    qualified.AppendOutputVariable(nullptr, 10, "X", VarLong);
+    qualified.AppendOutputVariable(small, 0, "X", VarLong);
     EXPECT_STREQ(small, "Q.DataSource,st");
 
     char listed[10] = "x";
