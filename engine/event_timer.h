@@ -47,6 +47,8 @@ public:
     const TIMER_SCHEDULE& Schedule() const { return schedule_; }
 
 private:
+    int SaveLists(XML_ELEMENT* element);
+
     TIMER_SCHEDULE schedule_;
     DATE_TIME lastSlot_ = {};
 };
