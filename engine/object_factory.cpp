@@ -5,6 +5,8 @@
 
 #include <new>
 
+#include "engine/event_immediate.h"
+#include "engine/event_timer.h"
 #include "engine/flowctl_condition.h"
 #include "engine/flowctl_stop.h"
 
@@ -21,6 +23,8 @@ struct OBJECT_CLASS_ROW {
 };
 
 const OBJECT_CLASS_ROW kClasses[] = {
+    {TypeTimer, Create<EVENT_TIMER>},
+    {TypeImmediate, Create<EVENT_IMMEDIATE>},
     {TypeCondition, Create<FLOWCTL_CONDITION>},
     {TypeStop, Create<FLOWCTL_STOP>},
 };

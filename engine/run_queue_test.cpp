@@ -11,6 +11,7 @@
 #include "engine/pool_test_support.h"
 #include "engine/run_entry.h"
 #include "engine/task_pool.h"
+#include "tests/support/test_support.h"
 
 using pooltest::ReportLog;
 using pooltest::SCRIPTED_ACTION;
@@ -285,4 +286,39 @@ TEST(RunQueue, StopKillsAndFreesStartStopsAtAFailingReset) {
     ASSERT_EQ(pool.StartTaskPool(), 0);
     ASSERT_EQ(pool.EnqueueRun(a, nullptr), 0);
     EXPECT_EQ(pool.TickTaskPool(), 1);
+}
+
+// A pool read from its file runs its event through a condition to a STOP,
+// and goes idle once the run has ended.
+TEST(RunQueue, PoolFromItsFileRunsToItsEnd) {
+    const char* text =
+        "<?xml version=\"1.0\"?>\n<TASKPOOL><OBJECTS>"
+        "<IMMEDIATE Name=\"Go\"><PLUGS><PLUG Type=\"out\" Id=\"1\"/></PLUGS></IMMEDIATE>"
+        "<CONDITION Name=\"Check\" Mode=\"success\"><PLUGS><PLUG Id=\"1\"/>"
+        "<PLUG Type=\"out\" Id=\"2\" Val=\"1\"/><PLUG Type=\"out\" Id=\"3\" Val=\"0\"/></PLUGS>"
+        "</CONDITION>"
+        "<STOP Name=\"Yes\"><PLUGS><PLUG Id=\"1\"/></PLUGS></STOP>"
+        "<STOP Name=\"No\"><PLUGS><PLUG Id=\"1\"/></PLUGS></STOP>"
+        "</OBJECTS><LINKS>"
+        "<LINK FromObject=\"Go\" FromPlug=\"1\" ToObject=\"Check\" ToPlug=\"1\"/>"
+        "<LINK FromObject=\"Check\" FromPlug=\"2\" ToObject=\"Yes\" ToPlug=\"1\"/>"
+        "<LINK FromObject=\"Check\" FromPlug=\"3\" ToObject=\"No\" ToPlug=\"1\"/>"
+        "</LINKS></TASKPOOL>\n";
+    testsupport::TempDir dir;
+    const std::string path = dir.join("run.vexil");
+    ASSERT_TRUE(testsupport::WriteFile(path, text));
+    ReportLog log;
+    TASK_POOL pool;
+    ASSERT_EQ(pool.LoadTaskPoolFile(path.c_str()), 0);
+    ASSERT_EQ(pool.StartTaskPool(), 0);
+    const std::vector<TICK> ticks = {
+        {1, {"Go: ImmediateFired", "Check: ExecBegin"}},
+        {2, {"Check: ExecEnd", "Check: CondFalse", "No: ExecBegin"}},
+        {1, {"No: Stop"}},
+        {0, {}},
+    };
+    for (const TICK& t : ticks) {
+        EXPECT_EQ(pool.TickTaskPool(), t.answer);
+        EXPECT_EQ(log.Take(), t.reports);
+    }
 }
