@@ -14,6 +14,7 @@ class OBJECT_LINK;
 class OBJECT_PLUG;
 class RUN_CONTEXT;
 class RUN_ENTRY;
+class XML_DOCUMENT;
 class XML_ELEMENT;
 
 enum TASK_POOL_HEADER_ID {
@@ -130,6 +131,9 @@ public:
     OBJECT_LINK* FirstLink() override { return firstLink_; }
 
 private:
+    // A document with its root to fill; null, reported, when it cannot be
+    // had (the path is the report's insert and may be null).
+    static XML_DOCUMENT* NewDocumentToWrite(const char* path);
     void UnlinkObject(OBJECT* object);
     void RemoveEntriesOf(const OBJECT* object);
     void FinishEntry(RUN_ENTRY* entry);

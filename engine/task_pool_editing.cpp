@@ -15,16 +15,9 @@
 
 int TASK_POOL::CopyFromPool(TASK_POOL* other) {
     if (other == nullptr) return -1;
-    std::unique_ptr<XML_DOCUMENT> document(new (std::nothrow) XML_DOCUMENT);
-    if (!document) {
-        ReportMessage(MessageError, "AllocMemory");
-        return -1;
-    }
+    std::unique_ptr<XML_DOCUMENT> document(NewDocumentToWrite(nullptr));
+    if (!document) return -1;
     XML_ELEMENT* root = document->RootElement();
-    if (root == nullptr) {
-        ReportMessage(MessageError, "MissingRootNode");
-        return -1;
-    }
     int result = other->SaveTaskPoolElement(root, 0);
     if (result >= 0) result = LoadTaskPoolElement(root);
     if (result < 0) {

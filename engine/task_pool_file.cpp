@@ -30,6 +30,20 @@ OBJECT_PLUG* FindLinkEnd(const TASK_POOL& pool, XML_ELEMENT* link, const char* o
 
 }  // namespace
 
+XML_DOCUMENT* TASK_POOL::NewDocumentToWrite(const char* path) {
+    XML_DOCUMENT* document = new (std::nothrow) XML_DOCUMENT;
+    if (document == nullptr) {
+        ReportMessage(MessageError, "AllocMemory");
+        return nullptr;
+    }
+    if (document->RootElement() == nullptr) {
+        ReportMessage(MessageError, "MissingRootNode", path);
+        delete document;
+        return nullptr;
+    }
+    return document;
+}
+
 const char* PoolLoadFailureKey(int code) {
     return code == kObjectClassMissing ? "ObjectClassMissing" : ErrorCodeKey(code);
 }
@@ -134,16 +148,9 @@ int TASK_POOL::LoadLinks(XML_ELEMENT* element, int flags) {
 }
 
 int TASK_POOL::SaveTaskPoolFile(const char* path, int flags) {
-    std::unique_ptr<XML_DOCUMENT> document(new (std::nothrow) XML_DOCUMENT);
-    if (!document) {
-        ReportMessage(MessageError, "AllocMemory");
-        return -1;
-    }
+    std::unique_ptr<XML_DOCUMENT> document(NewDocumentToWrite(path));
+    if (!document) return -1;
     XML_ELEMENT* root = document->RootElement();
-    if (root == nullptr) {
-        ReportMessage(MessageError, "MissingRootNode", path);
-        return -1;
-    }
     int result = SaveTaskPoolElement(root, flags);
     if (result >= 0) result = document->SaveFile(path);
     if (result < 0) {
