@@ -11,11 +11,15 @@
 #include <vector>
 
 #include "foundation/files.h"
+#include "foundation/wine_unix_helpers.h"
 #include "tests/support/test_support.h"
 
 using testsupport::ReadFile;
 using testsupport::TempDir;
 using testsupport::WriteFile;
+using wineunix::StartUnixProgram;
+using wineunix::UnixName;
+using wineunix::WaitUntil;
 
 namespace {
 
@@ -93,46 +97,9 @@ void SetModified(const std::string& path, WORD year, WORD month, WORD day, WORD 
     CloseHandle(h);
 }
 
-// The Unix form of a path, through Wine's own export.
-std::string UnixName(const std::string& path) {
-    typedef char*(CDECL * UNIX_NAME)(LPCWSTR);
-    auto unixName = reinterpret_cast<UNIX_NAME>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32"), "wine_get_unix_file_name")));
-    if (unixName == nullptr) return "";
-    wchar_t wide[MAX_PATH];
-    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
-    char* name = unixName(wide);
-    if (name == nullptr) return "";
-    std::string result = name;
-    HeapFree(GetProcessHeap(), 0, name);
-    return result;
-}
-
-// Starts a Unix program with Wine's quoting of its arguments; its handle
-// may signal before it has run, so callers look for its work.
-bool StartUnixProgram(const char* program, std::string line) {
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process;
-    if (!CreateProcessA(program, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-        return false;
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return true;
-}
-
 bool IsDirectoryLink(const std::string& path) {
     DWORD attributes = GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-}
-
-bool WaitUntil(bool (*done)(const std::string&), const std::string& path, bool wanted) {
-    for (int i = 0; i < 500; ++i) {
-        if (done(path) == wanted) return true;
-        Sleep(10);
-    }
-    return false;
 }
 
 // A directory link inside the tree. Where the system cannot make one, a
