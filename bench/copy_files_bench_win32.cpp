@@ -81,6 +81,7 @@ double CopyFilesRun(const std::string& from, const std::string& to) {
 }
 
 void Compare(const char* what, const std::string& source, const std::string& scratch) {
+    CreateDirectoryA(scratch.c_str(), nullptr);
     Clock::time_point start = Clock::now();
     PlainCopy(source, scratch + "\\plain");
     double plain = Seconds(start);
