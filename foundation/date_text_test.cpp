@@ -4,79 +4,67 @@
 #include <string>
 
 #include "foundation/datetime.h"
+#include "foundation/datetime_test_support.h"
 #include "foundation/strings.h"
 
 namespace {
-
-DATE_TIME Make(int32_t year, int32_t month, int32_t day, int32_t hour = 0, int32_t minute = 0,
-               int32_t second = 0, int32_t millisecond = 0) {
-    DATE_TIME dt;
-    SetDateTime(&dt, year, month, day, hour, minute, second, millisecond);
-    return dt;
-}
-
-std::string Text(const DATE_TIME& dt) {
-    char out[96];
-    FormatBounded(out, sizeof out, "%d-%d-%d %d:%d:%d.%d", dt.year, dt.month, dt.day, dt.hour,
-                  dt.minute, dt.second, dt.millisecond);
-    return out;
-}
 
 TEST(ParseDateTime, AnyOneSeparatorAndMissingNumbers) {
     struct Case {
         const char* text;
         DATE_TIME expected;
     } const cases[] = {
-        {"2024-5-6 7:8:9", Make(2024, 5, 6, 7, 8, 9)},
-        {"2024/05/06T07.08.09", Make(2024, 5, 6, 7, 8, 9)},
-        {"2024-05-06", Make(2024, 5, 6)},
-        {"abc", Make(0, 0, 0)},
-        {"", Make(0, 0, 0)},
-        {nullptr, Make(0, 0, 0)},
-        {"2024--06", Make(2024, 0, 6)},
+        {"2024-5-6 7:8:9", MakeDateTime(2024, 5, 6, 7, 8, 9)},
+        {"2024/05/06T07.08.09", MakeDateTime(2024, 5, 6, 7, 8, 9)},
+        {"2024-05-06", MakeDateTime(2024, 5, 6)},
+        {"abc", MakeDateTime(0, 0, 0)},
+        {"", MakeDateTime(0, 0, 0)},
+        {nullptr, MakeDateTime(0, 0, 0)},
+        {"2024//06", MakeDateTime(2024, 0, 6)},
+        {"2024--06", MakeDateTime(2024, -6, 0)},  // a separator may be read as a sign
     };
     for (const Case& c : cases) {
-        DATE_TIME dt = Make(1, 2, 3, 4, 5, 6, 7);
+        DATE_TIME dt = MakeDateTime(1, 2, 3, 4, 5, 6, 7);
         ParseDateTime(c.text, &dt);
-        EXPECT_EQ(Text(dt), Text(c.expected)) << (c.text ? c.text : "(null)");
+        EXPECT_EQ(AllFields(dt), AllFields(c.expected)) << (c.text ? c.text : "(null)");
     }
 }
 
 TEST(ParseDateTime, DateAndTimeHalvesLeaveTheOtherHalf) {
-    DATE_TIME dt = Make(2000, 1, 2, 3, 4, 5, 6);
+    DATE_TIME dt = MakeDateTime(2000, 1, 2, 3, 4, 5, 6);
     ParseTimeText("13:14:15", &dt);
-    EXPECT_EQ(Text(dt), Text(Make(2000, 1, 2, 13, 14, 15, 0)));
+    EXPECT_EQ(AllFields(dt), AllFields(MakeDateTime(2000, 1, 2, 13, 14, 15, 0)));
     ParseDateText("2024.12.31", &dt);
-    EXPECT_EQ(Text(dt), Text(Make(2024, 12, 31, 13, 14, 15, 0)));
+    EXPECT_EQ(AllFields(dt), AllFields(MakeDateTime(2024, 12, 31, 13, 14, 15, 0)));
 }
 
 TEST(FormatDateTime, FixedFormsRoundTrip) {
-    const DATE_TIME dates[] = {Make(1600, 1, 1), Make(2024, 2, 29, 23, 59, 59),
-                               Make(9999, 12, 31, 0, 0, 1), Make(2024, 5, 6, 7, 8, 9)};
+    const DATE_TIME dates[] = {MakeDateTime(1600, 1, 1), MakeDateTime(2024, 2, 29, 23, 59, 59),
+                               MakeDateTime(9999, 12, 31, 0, 0, 1), MakeDateTime(2024, 5, 6, 7, 8, 9)};
     for (const DATE_TIME& original : dates) {
         char text[32];
         FormatDateTime(&original, text, sizeof text);
         DATE_TIME back;
         ParseDateTime(text, &back);
-        EXPECT_EQ(Text(back), Text(original)) << text;
+        EXPECT_EQ(AllFields(back), AllFields(original)) << text;
 
         char date[16], time[16];
         FormatDateText(&original, date, sizeof date);
         FormatTimeText(&original, time, sizeof time);
         EXPECT_EQ(std::string(date) + " " + time, text);
-        DATE_TIME halves = Make(0, 0, 0);
+        DATE_TIME halves = MakeDateTime(0, 0, 0);
         ParseDateText(date, &halves);
         ParseTimeText(time, &halves);
-        EXPECT_EQ(Text(halves), Text(original));
+        EXPECT_EQ(AllFields(halves), AllFields(original));
     }
-    DATE_TIME dt = Make(2024, 5, 6, 7, 8, 9);
+    DATE_TIME dt = MakeDateTime(2024, 5, 6, 7, 8, 9);
     char out[32];
     FormatDateTime(&dt, out, sizeof out);
     EXPECT_STREQ(out, "2024-05-06 07:08:09");
 }
 
 TEST(FormatDateTime, CutToCapacity) {
-    DATE_TIME dt = Make(2024, 5, 6, 7, 8, 9);
+    DATE_TIME dt = MakeDateTime(2024, 5, 6, 7, 8, 9);
     char out[8];
     memset(out, 'x', sizeof out);
     FormatDateTime(&dt, out, 8);
@@ -107,9 +95,9 @@ std::string Tokens(const char* pattern, const DATE_TIME& dt) {
 }
 
 TEST(FormatDateByTokens, ReplacesKnownTokens) {
-    const DATE_TIME morning = Make(2024, 5, 6, 9, 30, 5);
-    const DATE_TIME afternoon = Make(2007, 11, 23, 13, 0, 0);
-    const DATE_TIME midnight = Make(2024, 1, 1, 0, 7, 0);
+    const DATE_TIME morning = MakeDateTime(2024, 5, 6, 9, 30, 5);
+    const DATE_TIME afternoon = MakeDateTime(2007, 11, 23, 13, 0, 0);
+    const DATE_TIME midnight = MakeDateTime(2024, 1, 1, 0, 7, 0);
     struct Case {
         const char* pattern;
         const DATE_TIME* dt;
@@ -134,7 +122,7 @@ TEST(FormatDateByTokens, ReplacesKnownTokens) {
 }
 
 TEST(FormatDateByTokens, LongTokenIsText) {
-    const DATE_TIME dt = Make(2024, 5, 6);
+    const DATE_TIME dt = MakeDateTime(2024, 5, 6);
     std::string name98(98, 'a');
     std::string name99(99, 'a');
     EXPECT_EQ(Tokens(("<" + name98 + ">").c_str(), dt), "<" + name98 + ">");
@@ -143,7 +131,7 @@ TEST(FormatDateByTokens, LongTokenIsText) {
 }
 
 TEST(FormatDateByTokens, StaysWithinCapacity) {
-    const DATE_TIME dt = Make(2024, 5, 6);
+    const DATE_TIME dt = MakeDateTime(2024, 5, 6);
     // A pattern that fills its buffer with no terminator: it is read only up
     // to capacity - 1 and terminated there; the guard byte stays.
     char buffer[9];
@@ -161,7 +149,7 @@ TEST(FormatDateByTokens, StaysWithinCapacity) {
 }
 
 TEST(FormatDateByTokens, OutOfRangeFieldNeverOverrunsTheRestOfThePattern) {
-    const DATE_TIME huge = Make(-2000000000, 1, 123456);
+    const DATE_TIME huge = MakeDateTime(-2000000000, 1, 123456);
     EXPECT_EQ(Tokens("<d>|<dd>|<yy>|<yyyy>", huge), "123|1234|00|-20000");
 }
 

@@ -22,25 +22,31 @@ bool TokenIs(const char* token, int length, const char* name) {
 // The replacement of a known token into out; false for an unknown one.
 bool ReplacementFor(const char* token, int length, const DATE_TIME* dt, char* out,
                     int capacity) {
-    int hour12 = dt->hour % 12 == 0 ? 12 : dt->hour % 12;
-    if (TokenIs(token, length, "dd")) return FormatBounded(out, capacity, "%02d", dt->day), true;
-    if (TokenIs(token, length, "d")) return FormatBounded(out, capacity, "%d", dt->day), true;
-    if (TokenIs(token, length, "MM")) return FormatBounded(out, capacity, "%02d", dt->month), true;
-    if (TokenIs(token, length, "M")) return FormatBounded(out, capacity, "%d", dt->month), true;
-    if (TokenIs(token, length, "yy"))
-        return FormatBounded(out, capacity, "%02d", dt->year % 100), true;
-    if (TokenIs(token, length, "yyyy"))
-        return FormatBounded(out, capacity, "%04d", dt->year), true;
-    if (TokenIs(token, length, "HH")) return FormatBounded(out, capacity, "%02d", dt->hour), true;
-    if (TokenIs(token, length, "hh")) return FormatBounded(out, capacity, "%02d", hour12), true;
-    if (TokenIs(token, length, "mm"))
-        return FormatBounded(out, capacity, "%02d", dt->minute), true;
-    if (TokenIs(token, length, "ss"))
-        return FormatBounded(out, capacity, "%02d", dt->second), true;
-    if (TokenIs(token, length, "pm"))
-        return CopyBounded(out, dt->hour < 12 ? "am" : "pm", capacity), true;
-    if (TokenIs(token, length, "PM"))
-        return CopyBounded(out, dt->hour < 12 ? "AM" : "PM", capacity), true;
+    const int hour12 = dt->hour % 12 == 0 ? 12 : dt->hour % 12;
+    const struct {
+        const char* name;
+        const char* format;
+        int value;
+    } numbers[] = {
+        {"dd", "%02d", dt->day},         {"d", "%d", dt->day},          {"MM", "%02d", dt->month},
+        {"M", "%d", dt->month},          {"yy", "%02d", dt->year % 100}, {"yyyy", "%04d", dt->year},
+        {"HH", "%02d", dt->hour},        {"hh", "%02d", hour12},        {"mm", "%02d", dt->minute},
+        {"ss", "%02d", dt->second},
+    };
+    for (const auto& number : numbers) {
+        if (!TokenIs(token, length, number.name)) continue;
+        FormatBounded(out, capacity, number.format, number.value);
+        return true;
+    }
+    const bool morning = dt->hour < 12;
+    if (TokenIs(token, length, "pm")) {
+        CopyBounded(out, morning ? "am" : "pm", capacity);
+        return true;
+    }
+    if (TokenIs(token, length, "PM")) {
+        CopyBounded(out, morning ? "AM" : "PM", capacity);
+        return true;
+    }
     return false;
 }
 

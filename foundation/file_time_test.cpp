@@ -3,16 +3,10 @@
 #include <string>
 
 #include "foundation/datetime.h"
+#include "foundation/datetime_test_support.h"
 #include "foundation/strings.h"
 
 namespace {
-
-std::string Text(const DATE_TIME& dt) {
-    char out[96];
-    FormatBounded(out, sizeof out, "%d-%d-%d %d:%d:%d.%d", dt.year, dt.month, dt.day, dt.hour,
-                  dt.minute, dt.second, dt.millisecond);
-    return out;
-}
 
 TEST(FileTimeToDateTime, ConvertsToTheSecond) {
     struct Case {
@@ -31,7 +25,7 @@ TEST(FileTimeToDateTime, ConvertsToTheSecond) {
         DATE_TIME dt;
         SetDateTime(&dt, 1, 2, 3, 4, 5, 6, 7);
         FileTimeToDateTime(c.fileTime, &dt);
-        EXPECT_EQ(Text(dt), c.expected) << c.fileTime;
+        EXPECT_EQ(AllFields(dt), c.expected) << c.fileTime;
     }
 }
 

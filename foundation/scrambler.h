@@ -18,9 +18,3 @@ uint32_t ScrambleSeed(const char* keyWord);
 // Nothing happens for a null key word or text.
 void ScramblePassword(const char* keyWord, char* text);
 void UnscramblePassword(const char* keyWord, char* text);
-
-// The marked form: "$&CR&$-" and the scrambled bytes backslash-escaped. A
-// blank plain text is copied as it is; a text without the marker passes
-// through unscrambled. out is always terminated within capacity.
-void ScrambleToMarkedText(const char* plain, char* out, int capacity, const char* keyWord);
-void UnscrambleMarkedText(const char* text, char* out, int capacity, const char* keyWord);

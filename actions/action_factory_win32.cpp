@@ -1,0 +1,34 @@
+#include "actions/action_factory.h"
+
+#include "actions/copy_files.h"
+#include "actions/write_file.h"
+#include "actions/write_log.h"
+#include "engine/object_factory.h"
+
+namespace {
+
+// One row per action class; a keyword without a row loads as "no class".
+const OBJECT_CLASS_ROW kActionClasses[] = {
+    {TypeCopyFiles, CreateObjectOf<ACTION_COPY_FILES>},
+    {TypeWriteLog, CreateObjectOf<ACTION_WRITE_LOG>},
+    {TypeWriteFile, CreateObjectOf<ACTION_WRITE_FILE>},
+};
+
+const OBJECT_CLASS_ROW* FindActionClass(int32_t code) {
+    return FindClassRow(kActionClasses, sizeof kActionClasses / sizeof kActionClasses[0], code);
+}
+
+OBJECT* CreateForOwner(OBJECT_OWNER* owner, int32_t code) { return CreateActionObject(code, owner); }
+
+const ACTION_CLASS_FACTORY kFactory = {HasActionClass, CreateForOwner};
+
+}  // namespace
+
+void RegisterActionClasses() { SetActionClassFactory(&kFactory); }
+
+bool HasActionClass(int32_t typeCode) { return FindActionClass(typeCode) != nullptr; }
+
+OBJECT* CreateActionObject(int32_t typeCode, OBJECT_OWNER* owner) {
+    const OBJECT_CLASS_ROW* row = FindActionClass(typeCode);
+    return row != nullptr ? row->create(owner) : nullptr;
+}

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/object.h"
+#include "engine/object_test_support.h"
+#include "engine/run_context.h"
+#include "foundation/clock.h"
+#include "tests/support/test_support.h"
+
+using objecttest::RECORDING_POOL;
+
+namespace {
+
+void FixedClock(int, DATE_TIME* dt) {
+    *dt = DATE_TIME{6, 5, 2024, 7, 8, 9, 0};
+}
+
+struct CLOCK_GUARD {
+    CLOCK_GUARD() { SetClockForTesting(FixedClock); }
+    ~CLOCK_GUARD() { SetClockForTesting(nullptr); }
+};
+
+}  // namespace
+
+TEST(ProtocolFile, IsCreatedWithItsDirectoriesAndTakesTimedLines) {
+    CLOCK_GUARD clock;
+    testsupport::TempDir dir;
+    RUN_CONTEXT context;
+    ASSERT_EQ(context.SetTextVariable("Day", "d6"), 0);
+    std::string path = dir.join("a\\b\\proto-{Day}.txt");
+    std::string expanded = dir.join("a\\b\\proto-d6.txt");
+
+    RECORDING_POOL pool;
+    OBJECT object(&pool);
+    object.SetAttributeByName("ProtocolFile", path.c_str());
+    object.Execute(&context);
+    object.OpenProtocolFile();
+    ASSERT_EQ(pool.reports.size(), 1u);
+    EXPECT_EQ(pool.reports[0].level, 4);
+    EXPECT_EQ(pool.reports[0].key, "ProtocolFileCreated");
+    EXPECT_EQ(pool.reports[0].insert1, expanded);
+
+    object.WriteProtocolLine("NoSuchProtocolKey");
+    object.WriteProtocolLine(" ");
+    object.Kill();
+    object.WriteProtocolLine("AfterClose");
+    EXPECT_EQ(testsupport::ReadFile(expanded), "07:08:09 NoSuchProtocolKey\r\n\r\n");
+
+    // Each run writes the file anew.
+    object.OpenProtocolFile();
+    object.CloseProtocolFile();
+    EXPECT_EQ(testsupport::ReadFile(expanded), "");
+}
+
+TEST(ProtocolFile, BlankNameOpensNothingAndAFailureDropsTheLines) {
+    testsupport::TempDir dir;
+    RECORDING_POOL pool;
+    OBJECT blank(&pool);
+    blank.SetAttributeByName("ProtocolFile", "  ");
+    blank.OpenProtocolFile();
+    blank.WriteProtocolLine("Anything");
+    EXPECT_TRUE(pool.reports.empty());
+
+    // A directory in the file's place cannot be opened for writing.
+    OBJECT failing(&pool);
+    failing.SetAttributeByName("ProtocolFile", dir.path().c_str());
+    failing.OpenProtocolFile();
+    ASSERT_EQ(pool.reports.size(), 1u);
+    EXPECT_EQ(pool.reports[0].level, 3);
+    EXPECT_EQ(pool.reports[0].key, "ProtocolFileCreateFailed");
+    EXPECT_EQ(pool.reports[0].insert1, dir.path());
+    failing.WriteProtocolLine("Anything");
+    failing.CloseProtocolFile();
+}

@@ -1,0 +1,93 @@
+#include "engine/text_helpers.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "foundation/strings.h"
+
+int CompareTrimmedNoCase(const char* a, const char* b) {
+    char left[1000];
+    char right[1000];
+    CopyBounded(left, a, sizeof left);
+    CopyBounded(right, b, sizeof right);
+    TrimLeft(left);
+    TrimRight(left);
+    TrimLeft(right);
+    TrimRight(right);
+    return CompareNoCase(left, right);
+}
+
+int AppendWithEllipsis(char* buffer, int* budget, const char* prefix, const char* text) {
+    static const char ellipsis[] = "...";
+    const int ellipsisLength = 3;
+    if (buffer == nullptr || budget == nullptr || *budget < 2) return -1;
+    if (prefix == nullptr) prefix = "";
+    if (text == nullptr) text = "";
+    int a = static_cast<int>(strlen(prefix));
+    int b = static_cast<int>(strlen(text));
+    // The budget counts what is still free in the buffer, so the buffer's
+    // own length plus the budget is what it may grow to.
+    int room = static_cast<int>(strlen(buffer)) + *budget;
+    if (a + b < *budget) {
+        if (buffer[0] != '\0') AppendBounded(buffer, prefix, room);
+        AppendBounded(buffer, text, room);
+        *budget -= a + b;
+        return 0;
+    }
+    if (a + ellipsisLength < *budget) {
+        if (buffer[0] != '\0') AppendBounded(buffer, prefix, room);
+        AppendBounded(buffer, ellipsis, room);
+        *budget -= a + ellipsisLength;
+    }
+    return -1;
+}
+
+const unsigned char* FindBytes(const unsigned char* block, int count, const unsigned char* pattern,
+                               int n) {
+    if (block == nullptr || pattern == nullptr || count <= 0 || n <= 0 || n > count) return nullptr;
+    for (int p = 0; p <= count - n; ++p) {
+        if (memcmp(block + p, pattern, static_cast<size_t>(n)) == 0) return block + p;
+    }
+    return nullptr;
+}
+
+double TextToDouble(const char* text) {
+    if (text == nullptr) return 0.0;
+    return strtod(text, nullptr);
+}
+
+void DoubleToText(double, char* buffer, int capacity) {
+    if (buffer != nullptr && capacity >= 1) buffer[0] = '\0';
+}
+
+void FormatVariableReference(const char* qualifier, const char* name, char* buffer, int capacity) {
+    if (name == nullptr) name = "";
+    if (IsBlank(qualifier))
+        FormatBounded(buffer, capacity, "%s%s%s", "{", name, "}");
+    else
+        FormatBounded(buffer, capacity, "%s%s.%s%s", "{", qualifier, name, "}");
+}
+
+int32_t PairValueByKey(int32_t key, const INT_PAIR* pairs) {
+    if (pairs == nullptr) return -1;
+    for (; pairs->key != -1; ++pairs) {
+        if (pairs->key == key) return pairs->value;
+    }
+    return -1;
+}
+
+int32_t PairKeyByValue(int32_t value, const INT_PAIR* pairs) {
+    if (pairs == nullptr) return -1;
+    for (; pairs->key != -1; ++pairs) {
+        if (pairs->value == value) return pairs->key;
+    }
+    return -1;
+}
+
+int IndexOfValue(const int32_t* values, int32_t value) {
+    if (values == nullptr) return -1;
+    for (int i = 0; values[i] != 0; ++i) {
+        if (values[i] == value) return i;
+    }
+    return -1;
+}
