@@ -1,6 +1,7 @@
 // The service loop with the real system and the engine's task pool set.
 #include <windows.h>
 
+#include "engine/global_variables.h"
 #include "engine/report_media.h"
 #include "engine/run_service.h"
 #include "engine/service_names.h"
@@ -20,6 +21,12 @@ void ListTaskPoolFiles(const char* directory, char* out, int capacity) {
     ListMatchingFiles(directory, pattern, '\n', out, capacity);
 }
 
+void FillGlobalLists(const char* directory) {
+    InitSystemVariables();
+    InitEnvironmentVariables();
+    LoadParameterVariables(directory);
+}
+
 const SERVICE_HOST kSystemHost = {
     [](int32_t ms) { Sleep(static_cast<DWORD>(ms)); },
     [](int32_t frequency, int32_t ms) { Beep(static_cast<DWORD>(frequency), static_cast<DWORD>(ms)); },
@@ -29,7 +36,7 @@ const SERVICE_HOST kSystemHost = {
     [](char* out, int capacity) { GetOwnFileVersion(out, capacity, "%d.%d.%d"); },
     GetTaskPoolDirectory,
     ListTaskPoolFiles,
-    nullptr,
+    FillGlobalLists,
     CreateTaskPoolSet,
     FreeTaskPoolSet,
     LoadTaskPools,
