@@ -64,7 +64,7 @@ TEST(MailText, EncodeHeaderWordWithinCapacity) {
     EXPECT_EQ("=E9?=", encoded.substr(encoded.size() - 5));
     char small[20];
     EncodeHeaderWord("\xe9\xe9", small, sizeof small);
-    EXPECT_STREQ("=?iso-8859-1?Q??=", small);
+    EXPECT_STREQ("=?iso-8859-1?Q?" "?=", small);
 }
 
 TEST(MailText, DateZoneForms) {
