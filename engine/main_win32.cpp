@@ -1,6 +1,3 @@
-#include <cstdio>
+#include "engine/service_host.h"
 
-int main() {
-    std::printf("Plinmark: the service host is not built yet\n");
-    return 0;
-}
+int main(int argc, char** argv) { return ServiceProgramMain(argc, argv); }

@@ -35,8 +35,8 @@ struct ROUTE {
 class CONNECTION {
 public:
     ~CONNECTION() { Close(); }
-    int32_t Open(const ROUTE& route) {
-        DebugLog("Connecting to %s:%d", route.host, static_cast<int>(route.port));
+    int32_t Open(const ROUTE& route, bool announce = true) {
+        if (announce) DebugLog("Connecting to %s:%d", route.host, static_cast<int>(route.port));
         return Netvane_OpenConnection(route.host, route.port, &socket_);
     }
     void Close() {
@@ -64,36 +64,50 @@ int32_t FindRoute(const char* host, int32_t port, const char* target, ROUTE* rou
     return 0;
 }
 
-int32_t SendRequest(CONNECTION* connection, const REQUEST_TEXT& request) {
+// Sends the request and the data behind it, then reads the answer's header.
+int32_t Exchange(CONNECTION* connection, const REQUEST_TEXT& request, const char* data,
+                 int32_t length, int32_t timeout, NETVANE_HTTP_HEADER* header) {
     SOCKET_STREAM stream = connection->stream();
-    return SendBytes(&stream, request.text(), request.length());
-}
-
-int32_t ReadHeader(CONNECTION* connection, int32_t timeout, NETVANE_HTTP_HEADER* header) {
-    SOCKET_STREAM stream = connection->stream();
+    int32_t code = SendBytes(&stream, request.text(), request.length());
+    if (code == 0 && data != nullptr) code = SendBytes(&stream, data, length);
+    if (code != 0) return code;
     return ReadHttpHeader(&stream, timeout, header);
 }
 
 // Readies the connection for the authorized repetition: a proxy that asked
 // to close gets a new connection, otherwise the 407's body is read away.
 int32_t PrepareRepeat(CONNECTION* connection, const ROUTE& route, int32_t timeout,
-                      const NETVANE_HTTP_HEADER& header) {
+                      const NETVANE_HTTP_HEADER& header, bool announce) {
     if (header.Close == 1) {
         connection->Close();
-        return connection->Open(route);
+        return connection->Open(route, announce);
     }
     SOCKET_STREAM stream = connection->stream();
     DrainResponseBody(&stream, header.ContentLength, timeout);
     return 0;
 }
 
-int32_t GetAuthorization(CONNECTION* connection, const NETVANE_HTTP_HEADER& header,
-                         const char* target, const REQUEST_TEXT& soFar, int32_t timeout,
-                         char* value) {
+// After a 407: readies the connection and gets the authorization value for
+// the repetition, which the request header so far may carry itself. Only a
+// POST announces its new connection.
+int32_t Authorize(CONNECTION* connection, const ROUTE& route, int32_t timeout,
+                  const NETVANE_HTTP_HEADER& header, const char* target,
+                  const REQUEST_TEXT& soFar, bool announce, char* value) {
     if (!soFar.fits()) return ERROR_INSUFFICIENT_BUFFER;
+    int32_t code = PrepareRepeat(connection, route, timeout, header, announce);
+    if (code != 0) return code;
     return Netvane_HttpGetProxyAuthorization(header.ProxyAuthenticate, target, soFar.text(),
                                              connection->socket(), timeout, value,
                                              kAuthorizationCapacity);
+}
+
+// Opens the route's connection and makes the first exchange.
+int32_t OpenAndAsk(CONNECTION* connection, const ROUTE& route, const REQUEST_TEXT& request,
+                   const char* data, int32_t length, int32_t timeout,
+                   NETVANE_HTTP_HEADER* header) {
+    int32_t code = connection->Open(route);
+    if (code != 0) return code;
+    return Exchange(connection, request, data, length, timeout, header);
 }
 
 int32_t ReceiveBody(CONNECTION* connection, int32_t timeout, const NETVANE_HTTP_HEADER& header,
@@ -138,22 +152,16 @@ int32_t GetRequest(const char* host, int32_t port, const char* target, const cha
     int32_t code = FindRoute(host, port, target, &route);
     if (code != 0) return code;
     CONNECTION connection;
-    code = connection.Open(route);
-    if (code != 0) return code;
-    code = SendRequest(&connection, first);
-    if (code != 0) return code;
-    code = ReadHeader(&connection, timeout, header);
+    code = OpenAndAsk(&connection, route, first, nullptr, 0, timeout, header);
     if (code != 0) return code;
 
     if (header->Status == kStatusProxyAuthRequired) {
-        code = PrepareRepeat(&connection, route, timeout, *header);
-        if (code != 0) return code;
         REQUEST_TEXT soFar;
         AddRequestStart(&soFar, method, target, host);
         soFar.Add(extraLines);
         soFar.Add("Proxy-Connection: Keep-Alive\r\n");
         char value[kAuthorizationCapacity];
-        code = GetAuthorization(&connection, *header, target, soFar, timeout, value);
+        code = Authorize(&connection, route, timeout, *header, target, soFar, false, value);
         if (code != 0) return code;
         REQUEST_TEXT authorized;
         AddRequestStart(&authorized, method, target, host);
@@ -163,9 +171,7 @@ int32_t GetRequest(const char* host, int32_t port, const char* target, const cha
         authorized.Add(extraLines);
         authorized.Add("\r\n");
         if (!authorized.fits()) return ERROR_INSUFFICIENT_BUFFER;
-        code = SendRequest(&connection, authorized);
-        if (code != 0) return code;
-        code = ReadHeader(&connection, timeout, header);
+        code = Exchange(&connection, authorized, nullptr, 0, timeout, header);
         if (code != 0) return code;
     }
     return ReceiveBody(&connection, timeout, *header, output, capacity, flags);
@@ -192,14 +198,6 @@ int32_t GetPostData(const char* data, int32_t flags, HEAP_DATA* out, int32_t* le
     return 0;
 }
 
-int32_t SendPost(CONNECTION* connection, const REQUEST_TEXT& request, const HEAP_DATA& data,
-                 int32_t length) {
-    int32_t code = SendRequest(connection, request);
-    if (code != 0) return code;
-    SOCKET_STREAM stream = connection->stream();
-    return SendBytes(&stream, data.get(), length);
-}
-
 int32_t PostRequest(const char* host, int32_t port, const char* target, int32_t timeout,
                     NETVANE_HTTP_HEADER* header, const char* data, char* output,
                     int32_t capacity, int32_t flags) {
@@ -222,22 +220,16 @@ int32_t PostRequest(const char* host, int32_t port, const char* target, int32_t 
     code = FindRoute(host, port, target, &route);
     if (code != 0) return code;
     CONNECTION connection;
-    code = connection.Open(route);
-    if (code != 0) return code;
-    code = SendPost(&connection, first, content, length);
-    if (code != 0) return code;
-    code = ReadHeader(&connection, timeout, header);
+    code = OpenAndAsk(&connection, route, first, content.get(), length, timeout, header);
     if (code != 0) return code;
 
     if (header->Status == kStatusProxyAuthRequired) {
-        code = PrepareRepeat(&connection, route, timeout, *header);
-        if (code != 0) return code;
         // The carrier of a handshake has no body.
         REQUEST_TEXT soFar;
         AddRequestStart(&soFar, "POST", target, host);
         soFar.Add("Proxy-Connection: Keep-Alive\r\nContent-Length: 0\r\n");
         char value[kAuthorizationCapacity];
-        code = GetAuthorization(&connection, *header, target, soFar, timeout, value);
+        code = Authorize(&connection, route, timeout, *header, target, soFar, true, value);
         if (code != 0) return code;
 
         REQUEST_TEXT authorized;
@@ -254,9 +246,7 @@ int32_t PostRequest(const char* host, int32_t port, const char* target, int32_t 
         }
         if (!authorized.fits()) return ERROR_INSUFFICIENT_BUFFER;
         DebugLog("Sending Header: |%s|", shown.text());
-        code = SendPost(&connection, authorized, content, length);
-        if (code != 0) return code;
-        code = ReadHeader(&connection, timeout, header);
+        code = Exchange(&connection, authorized, content.get(), length, timeout, header);
         if (code != 0) return code;
     }
     content.reset();

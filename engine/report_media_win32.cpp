@@ -1,0 +1,134 @@
+#include "engine/report_media.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdio>
+
+#include "engine/log_line.h"
+#include "engine/message_flags.h"
+#include "engine/report.h"
+#include "engine/run_mode.h"
+#include "engine/service_names.h"
+#include "engine/settings.h"
+#include "foundation/catalogue.h"
+#include "foundation/clock.h"
+#include "foundation/files.h"
+#include "foundation/paths.h"
+#include "foundation/registry.h"
+#include "foundation/strings.h"
+
+namespace {
+
+constexpr int kPathCapacity = 512;
+
+std::atomic<HANDLE> g_logMutex{nullptr};
+
+// Holds the log mutex for one append. An abandoned mutex (its last owner
+// died while holding it) is owned all the same, so the log goes on.
+class LogLock {
+public:
+    explicit LogLock(HANDLE mutex) : mutex_(mutex) {
+        if (mutex_ == nullptr) return;
+        DWORD got = WaitForSingleObject(mutex_, INFINITE);
+        owned_ = got == WAIT_OBJECT_0 || got == WAIT_ABANDONED;
+    }
+    ~LogLock() {
+        if (owned_) ReleaseMutex(mutex_);
+    }
+    LogLock(const LogLock&) = delete;
+    LogLock& operator=(const LogLock&) = delete;
+
+private:
+    HANDLE mutex_;
+    bool owned_ = false;
+};
+
+void WriteConsole(const char* line) {
+    char oem[kLogLineCapacity];
+    CharToOemBuffA(line, oem, static_cast<DWORD>(lstrlenA(line) + 1));
+    // Text mode turns the line feed into CR LF.
+    std::fputs(oem, stdout);
+    std::fputs("\n", stdout);
+    std::fflush(stdout);
+}
+
+void ShowMessageBox(const char* section, const MESSAGE_TYPE_INFO& info, const char* text) {
+    char caption[50];
+    GetCatalogMessage(caption, sizeof caption, section, info.levelWord, nullptr, nullptr, nullptr,
+                      nullptr);
+    MessageBoxA(nullptr, text, caption, info.boxIcon | MB_OK);
+}
+
+void AppendToLogFile(const char* key, const char* line) {
+    char safe[kLogLineCapacity];
+    CopyBounded(safe, line, sizeof safe);
+    BlankControlChars(safe);
+    LogLock lock(g_logMutex.load(std::memory_order_acquire));
+    char path[kPathCapacity];
+    GetLogFileName(path, sizeof path);
+    LimitLogFileSize(path);
+    AppendLineToFile(path, safe);
+    if (CompareExact(key, "ServiceStopped") == 0) AppendLineToFile(path, kLogDashLine);
+}
+
+void WriteEventLog(const MESSAGE_TYPE_INFO& info, const char* text) {
+    HANDLE source = RegisterEventSourceA(nullptr, kServiceName);
+    if (source == nullptr) return;
+    const char* strings[1] = {text};
+    ReportEventA(source, info.eventType, 0, 1, nullptr, 1, 0, strings, nullptr);
+    DeregisterEventSource(source);
+}
+
+void WriteToMedia(int type, const char* objectName, const char* key, const char* section,
+                  const char* const inserts[4]) {
+    const MESSAGE_TYPE_INFO& info = GetMessageTypeInfo(type);
+    int media = ReadServiceSetting(info.flagsSetting, 8);
+    if (GetRunMode() == RunModeDebug) media |= MediaConsole;
+
+    DATE_TIME now;
+    GetLocalNow(&now);
+    char stamp[50];
+    FormatLogTimeStamp(now, stamp, sizeof stamp);
+    char catalogText[kLogLineCapacity];
+    GetCatalogMessage(catalogText, sizeof catalogText, section, key, inserts[0], inserts[1],
+                      inserts[2], inserts[3]);
+    char text[kLogLineCapacity];
+    BuildReportText(objectName, catalogText, text, sizeof text);
+    char line[kLogLineCapacity];
+    BuildLogLine(stamp, info.levelWord, text, line, sizeof line);
+
+    OutputDebugStringA(line);
+    OutputDebugStringA("\r\n");
+    if (media & MediaConsole) WriteConsole(line);
+    if (media & MediaMessageBox) ShowMessageBox(section, info, text);
+    if (media & MediaLogFile) AppendToLogFile(key, line);
+    if (media & MediaEventLog) WriteEventLog(info, text);
+}
+
+int ExecuteInfoLevel() { return ReadServiceSetting("ExecuteInfoLevel", 1); }
+
+const REPORT_SINK kMedia = {ExecuteInfoLevel, WriteToMedia};
+
+}  // namespace
+
+void InstallReportMedia() { SetReportSink(&kMedia); }
+
+void CreateLogMutex() {
+    if (g_logMutex.load(std::memory_order_acquire) != nullptr) return;
+    g_logMutex.store(CreateMutexA(nullptr, FALSE, kLogMutexName), std::memory_order_release);
+}
+
+void GetLogFileName(char* out, int capacity) {
+    ReadRegistryString(HKEY_LOCAL_MACHINE, GetRegistryRoot(), "Settings", "LogFile", "", out, capacity);
+    if (!IsBlank(out)) return;
+    GetProgramPath(out, capacity);
+    CutExtension(out);
+    AppendBounded(out, ".log", capacity);
+}
+
+void LimitLogFileSize(const char* path) {
+    int32_t size = FileSizeOf(path);
+    if (size < 0) return;
+    if (size / 1024 >= ReadServiceSetting("MaxLogFileSize", 1000)) KeepSecondHalfOfFile(path, 1);
+}

@@ -1,0 +1,43 @@
+// The service loop with the real system and the engine's task pool set.
+#include <windows.h>
+
+#include "engine/report_media.h"
+#include "engine/run_service.h"
+#include "engine/service_names.h"
+#include "engine/settings.h"
+#include "engine/task_pool_set.h"
+#include "foundation/catalogue.h"
+#include "foundation/files.h"
+#include "foundation/registry.h"
+#include "foundation/system_info.h"
+#include "foundation/strings.h"
+
+namespace {
+
+void ListTaskPoolFiles(const char* directory, char* out, int capacity) {
+    char pattern[16];
+    FormatBounded(pattern, sizeof pattern, "*.%s", kTaskPoolExtension);
+    ListMatchingFiles(directory, pattern, '\n', out, capacity);
+}
+
+const SERVICE_HOST kSystemHost = {
+    [](int32_t ms) { Sleep(static_cast<DWORD>(ms)); },
+    [](int32_t frequency, int32_t ms) { Beep(static_cast<DWORD>(frequency), static_cast<DWORD>(ms)); },
+    ReadServiceSetting,
+    SetCatalogLanguage,
+    CreateLogMutex,
+    [](char* out, int capacity) { GetOwnFileVersion(out, capacity, "%d.%d.%d"); },
+    GetTaskPoolDirectory,
+    ListTaskPoolFiles,
+    nullptr,
+    CreateTaskPoolSet,
+    FreeTaskPoolSet,
+    LoadTaskPools,
+    StartAllTaskPools,
+    TickAllTaskPools,
+    StopAllTaskPools,
+};
+
+}  // namespace
+
+void RunService() { RunServiceWith(kSystemHost); }
