@@ -8,6 +8,7 @@
 #include "netlib/debug_capture_test_support.h"
 #include "netlib/proxy_authorization.h"
 #include "netlib/proxy_settings.h"
+#include "netlib/failing_send_test_support.h"
 #include "netlib/scripted_stream.h"
 #include "ntlm/hmac_md5.h"
 #include "ntlm/ntlm_messages.h"
@@ -78,11 +79,12 @@ TEST(ProxyAuthorization, NtlmExchangeOnTheOpenConnection) {
     std::string answer = std::string("HTTP/1.0 407 Proxy Authentication Required\r\n"
                                      "Proxy-Authenticate: NTLM ") +
                          type2Text + "\r\nContent-Length: 5\r\n\r\nabcde";
-    SCRIPTED_STREAM stream(answer);
+    SCRIPTED_STREAM stream;
+    stream.Bytes(answer);
     DEBUG_CAPTURE debug;
     char value[1000];
     ASSERT_EQ(0, Authorize("NTLM", &stream, value, sizeof value));
-    EXPECT_EQ(0u, stream.unread());  // the 407's body is gone before the next answer
+    EXPECT_EQ(0u, stream.Unread().size());  // the 407's body is gone before the next answer
 
     const std::string& sent = stream.sent();
     const std::string head = "GET http://origin.test/a/b HTTP/1.0\r\nHost: origin.test\r\nProxy-Authorization: NTLM TlRMTVNTUAAB";
@@ -118,7 +120,8 @@ TEST(ProxyAuthorization, NtlmExchangeOnTheOpenConnection) {
 TEST(ProxyAuthorization, NtlmCarrierIsNotCut) {
     Install("joe", "pw");
     std::string header = "GET http://origin.test/" + std::string(700, 'p') + " HTTP/1.0\r\n";
-    SCRIPTED_STREAM stream("HTTP/1.0 407 x\r\n\r\n");
+    SCRIPTED_STREAM stream;
+    stream.Bytes("HTTP/1.0 407 x\r\n\r\n");
     char value[1000];
     RunNtlmExchange(&stream, header.c_str(), "joe", "pw", "ws", 1, value, sizeof value);
     EXPECT_EQ(header, stream.sent().substr(0, header.size()));
@@ -128,8 +131,7 @@ TEST(ProxyAuthorization, NtlmCarrierIsNotCut) {
 }
 
 TEST(ProxyAuthorization, NtlmFailedStepsAnswerTheirCodes) {
-    SCRIPTED_STREAM refusing;
-    refusing.FailSendsAfter(0, 10053);
+    FAILING_SEND_STREAM refusing(0, 10053);
     char value[1000];
     EXPECT_EQ(10053, RunNtlmExchange(&refusing, "GET / HTTP/1.0\r\n", "u", "p", "ws", 1, value, sizeof value));
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "netlib/failing_send_test_support.h"
 #include "netlib/scripted_stream.h"
 #include "netlib/smtp_dialogue.h"
 #include "tests/support/test_support.h"
@@ -33,7 +34,8 @@ SMTP_MAIL Mail() {
 }
 
 TEST(SmtpDialogue, PlainMailWithoutLogin) {
-    SCRIPTED_STREAM stream(kAccepting);
+    SCRIPTED_STREAM stream;
+    stream.Bytes(kAccepting);
     SMTP_MAIL mail = Mail();
     char reply[200];
     ASSERT_EQ(0, RunSmtpDialogue(&stream, &mail, reply, sizeof reply));
@@ -60,7 +62,8 @@ TEST(SmtpDialogue, PlainMailWithoutLogin) {
 TEST(SmtpDialogue, LoginWithAuthPlain) {
     std::string script = kAccepting;
     script.insert(script.find("250 sender"), "235 ok\r\n");
-    SCRIPTED_STREAM stream(script);
+    SCRIPTED_STREAM stream;
+    stream.Bytes(script);
     SMTP_MAIL mail = Mail();
     mail.user = "joe";
     mail.password = "pw";
@@ -88,7 +91,8 @@ TEST(SmtpDialogue, RefusedSteps) {
         {"220 hi\r\n", "HELO [127.0.0.1]\r\n", ""},
     };
     for (const auto& c : cases) {
-        SCRIPTED_STREAM stream(c.script);
+        SCRIPTED_STREAM stream;
+    stream.Bytes(c.script);
         SMTP_MAIL mail = Mail();
         char reply[200];
         EXPECT_EQ(-1, RunSmtpDialogue(&stream, &mail, reply, sizeof reply)) << c.script;
@@ -105,16 +109,18 @@ TEST(SmtpDialogue, RepliesStayInStep) {
     std::string longGreeting = "220 " + std::string(1500, 'x') + "\r\n";
     std::string script = "220-mail.test first\r\n220-second\r\n" + longGreeting +
                          "250-mail.test\r\n250 HELP\r\n" + std::string(kAccepting).substr(32);
-    SCRIPTED_STREAM stream(script);
+    SCRIPTED_STREAM stream;
+    stream.Bytes(script);
     SMTP_MAIL mail = Mail();
     char reply[16];
     ASSERT_EQ(0, RunSmtpDialogue(&stream, &mail, reply, sizeof reply));
     EXPECT_STREQ("221 bye\r\n", reply);
-    EXPECT_EQ(0u, stream.unread());
+    EXPECT_EQ(0u, stream.Unread().size());
 }
 
 TEST(SmtpDialogue, HeaderValuesCannotSplitLines) {
-    SCRIPTED_STREAM stream(kAccepting);
+    SCRIPTED_STREAM stream;
+    stream.Bytes(kAccepting);
     SMTP_MAIL mail = Mail();
     mail.sender = "from@mail.test\r\nRCPT TO: evil@mail.test";
     mail.recipients = "ann@mail.test\r\nBcc: x@mail.test;bob@mail.test";
@@ -155,7 +161,8 @@ TEST(SmtpDialogue, MultipartWithAttachment) {
     testsupport::TempDir dir;
     std::string path = dir.join("report.txt");
     ASSERT_TRUE(testsupport::WriteFile(path, "abc"));
-    SCRIPTED_STREAM stream(kAccepting);
+    SCRIPTED_STREAM stream;
+    stream.Bytes(kAccepting);
     SMTP_MAIL mail = Mail();
     std::string attachments = path;
     mail.attachments = attachments.c_str();
@@ -178,7 +185,8 @@ TEST(SmtpDialogue, MultipartWithAttachment) {
 TEST(SmtpDialogue, MissingAttachmentAbandonsTheMail) {
     testsupport::TempDir dir;
     std::string attachments = dir.join("missing.bin");
-    SCRIPTED_STREAM stream(kAccepting);
+    SCRIPTED_STREAM stream;
+    stream.Bytes(kAccepting);
     SMTP_MAIL mail = Mail();
     mail.attachments = attachments.c_str();
     char reply[200];
@@ -187,8 +195,8 @@ TEST(SmtpDialogue, MissingAttachmentAbandonsTheMail) {
 }
 
 TEST(SmtpDialogue, FailedSendAnswersItsCode) {
-    SCRIPTED_STREAM stream(kAccepting);
-    stream.FailSendsAfter(20, 10054);
+    FAILING_SEND_STREAM stream(20, 10054);
+    stream.Bytes(kAccepting);
     SMTP_MAIL mail = Mail();
     char reply[200];
     EXPECT_EQ(10054, RunSmtpDialogue(&stream, &mail, reply, sizeof reply));
