@@ -48,27 +48,32 @@ Answer Lookup(const char* url) {
     return {code, host, port};
 }
 
-// The script is fetched from loopback and evaluated for each URL anew.
+// The script is fetched from loopback and evaluated for the URL; each lookup
+// names its own script URL, so that no cached script stands in for it.
 TEST_F(Proxy, AutoConfigScriptChoosesPerUrl) {
+    const struct {
+        const char* url;
+        const char* host;
+        int32_t port;
+    } cases[] = {
+        {"http://origin.test/page", "first.test", 3128},
+        {"http://one.test/", "solo.test", 80},
+        {"http://direct.test/", "", 0},
+    };
     PEER peer({ServeScript(), ServeScript(), ServeScript()});
-    std::string url = "http://127.0.0.1:" + std::to_string(peer.port()) + "/proxy.pac";
-    NETVANE_PROXY_CONFIG config = {};
-    config.ProxyMode = 2;
-    config.AutoConfigUrl = url.c_str();
-    ASSERT_EQ(0, Netvane_SetProxyConfig(&config));
-
-    Answer a = Lookup("http://origin.test/page");
-    EXPECT_EQ(0, a.code);
-    EXPECT_EQ("first.test", a.host);
-    EXPECT_EQ(3128, a.port);
-    a = Lookup("http://one.test/");
-    EXPECT_EQ(0, a.code);
-    EXPECT_EQ("solo.test", a.host);
-    EXPECT_EQ(80, a.port);
-    a = Lookup("http://direct.test/");
-    EXPECT_EQ(0, a.code);
-    EXPECT_EQ("", a.host);
-    EXPECT_EQ(0, a.port);
+    int n = 0;
+    for (const auto& c : cases) {
+        std::string script = "http://127.0.0.1:" + std::to_string(peer.port()) + "/proxy" +
+                             std::to_string(n++) + ".pac";
+        NETVANE_PROXY_CONFIG config = {};
+        config.ProxyMode = 2;
+        config.AutoConfigUrl = script.c_str();
+        ASSERT_EQ(0, Netvane_SetProxyConfig(&config));
+        Answer a = Lookup(c.url);
+        EXPECT_EQ(0, a.code) << c.url;
+        EXPECT_EQ(c.host, a.host) << c.url;
+        EXPECT_EQ(c.port, a.port) << c.url;
+    }
 }
 
 TEST_F(Proxy, UnreachableScriptAnswersTheWindowsCode) {
