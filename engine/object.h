@@ -93,6 +93,10 @@ public:
                            const char* insert2 = nullptr, const char* insert3 = nullptr,
                            const char* insert4 = nullptr);
     void CloseProtocolFile();
+    // Forgets the protocol file without closing it: a worker thread ended
+    // inside a write may have left the stream's lock held, and closing the
+    // stream would then wait for ever. The stream is lost.
+    void AbandonProtocolFile() { protocolStream_ = nullptr; }
 
     // The owner's object list.
     OBJECT_OWNER* Owner() const { return owner_; }

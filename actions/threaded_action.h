@@ -1,0 +1,64 @@
+// The family of actions whose run happens on a worker thread of its own, so
+// that the service thread keeps ticking every task pool while a copy or a
+// request takes its time.
+//
+// RunState is the only thing the worker and the engine share besides the
+// run context: the worker writes its outputs and result code into the
+// context and then, as its very last access to the object, stores its final
+// RunState with release ordering; Poll loads it with acquire ordering, so
+// the engine sees the context complete once it sees the end.
+//
+// Kill asks the worker to stop and waits a bounded time for it. A worker
+// checks StopRequested between its steps and waits only through
+// PauseUnlessStopped, so it normally ends on its own; ending the thread by
+// force is the last resort, because a thread ended inside the heap, the
+// runtime or a lock leaves that lock held for the rest of the process.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "actions/action.h"
+
+class THREADED_ACTION : public ACTION {
+public:
+    explicit THREADED_ACTION(OBJECT_OWNER* owner);
+    ~THREADED_ACTION() override;
+
+    // Forgets the run context; RunState becomes PollEnd.
+    int Reset() override;
+    // Starts the worker; a worker that cannot be started ends the run at
+    // once with the result code Error.
+    void Execute(RUN_CONTEXT* context) override;
+    // Reports ThreadKilled, busy or idle, and ends a running worker, whose
+    // results are lost. After Kill the worker touches nothing any more.
+    void Kill() override;
+    int Poll() override;
+
+    // How long Kill waits for a worker to end by itself.
+    static constexpr uint32_t kStopWaitMs = 2000;
+
+protected:
+    // The work of one run, on the worker thread; answers the final RunState.
+    // Once StopRequested holds it must return soon and leave the context,
+    // its reports and the file system alone.
+    virtual int RunWorker() = 0;
+
+    bool StopRequested() const { return stopRequested_.load(std::memory_order_acquire); }
+    // Sleeps ms milliseconds, less when Kill asks the worker to stop; true
+    // when it did.
+    bool PauseUnlessStopped(uint32_t ms);
+
+private:
+    friend class WORKER_LAUNCH;
+    void EndRunWithoutWorker(RUN_CONTEXT* context);
+    void StopWorker();
+
+    std::atomic<int> runState_{PollEnd};
+    std::atomic<bool> stopRequested_{false};
+    void* workerThread_ = nullptr;
+    void* stopEvent_ = nullptr;
+};
+
+// Makes every following worker start fail (true) or work again (false).
+void FailWorkerStartsForTesting(bool fail);
