@@ -1,11 +1,11 @@
 // The SMTP reply reader against arbitrary server output in bursts that the
-// input cuts (0xFF ends a burst, two in a row stand for a stall); the first
-// byte picks the caller's reply capacity.
+// input cuts; the first byte picks the caller's reply capacity.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "fuzz/fuzz_bursts.h"
 #include "netlib/scripted_stream.h"
 #include "netlib/smtp_dialogue.h"
 
@@ -13,23 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     int32_t capacity = 1 + data[0] % 64;
     SCRIPTED_STREAM peer;
-    std::string burst;
-    bool lastWasCut = false;
-    for (size_t i = 1; i < size; ++i) {
-        if (data[i] == 0xFF) {
-            if (lastWasCut) {
-                peer.Stall();
-            } else if (!burst.empty()) {
-                peer.Bytes(burst);
-                burst.clear();
-            }
-            lastWasCut = true;
-            continue;
-        }
-        lastWasCut = false;
-        burst += static_cast<char>(data[i]);
-    }
-    if (!burst.empty()) peer.Bytes(burst);
+    ScriptFromBursts(data + 1, size - 1, &peer);
 
     char reply[64];
     for (int replies = 0; replies < 16; ++replies) {

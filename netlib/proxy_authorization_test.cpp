@@ -10,6 +10,7 @@
 #include "netlib/proxy_settings.h"
 #include "netlib/failing_send_test_support.h"
 #include "netlib/scripted_stream.h"
+#include "ntlm/hex_test_support.h"
 #include "ntlm/hmac_md5.h"
 #include "ntlm/ntlm_messages.h"
 
@@ -49,31 +50,17 @@ TEST(ProxyAuthorization, SchemesAndMissingCredentials) {
     }
 }
 
-uint32_t Read32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; }
-uint16_t Read16(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8); }
-
-std::vector<uint8_t> FromHex(const char* hex) {
-    std::vector<uint8_t> bytes;
-    for (const char* p = hex; p[0] && p[1]; p += 2) bytes.push_back((uint8_t)std::stoi(std::string(p, 2), nullptr, 16));
-    return bytes;
-}
-
 std::string Utf16(const uint8_t* p, int bytes) {
     std::string text;
     for (int i = 0; i < bytes; i += 2) text += (char)p[i];
     return text;
 }
 
-const char kChallenge[] =
-    "4e544c4d53535000020000000c000c003800000033828ae20123456789abcdef"
-    "00000000000000002400240044000000060070170000000f530065007200760065007200"
-    "02000c0044006f006d00610069006e0001000c0053006500720076006500720000000000";
-
 // The whole exchange against a scripted proxy, checked the way the proxy
 // checks the answer: the proof must verify with the password.
 TEST(ProxyAuthorization, NtlmExchangeOnTheOpenConnection) {
     Install("CORP\\joe", "s3cret");
-    std::vector<uint8_t> type2 = FromHex(kChallenge);
+    std::vector<uint8_t> type2 = FromHex(kExampleChallengeHex);
     char type2Text[400];
     Base64Encode(type2.data(), (int)type2.size(), type2Text, sizeof type2Text, 0, 0);
     std::string answer = std::string("HTTP/1.0 407 Proxy Authentication Required\r\n"

@@ -8,6 +8,7 @@
 #include "foundation/strings.h"
 #include "netlib/loopback_peer_win32.h"
 #include "netlib/netvane.h"
+#include "ntlm/hex_test_support.h"
 
 namespace {
 
@@ -77,15 +78,7 @@ TEST_F(Proxy, AutoConfigScriptChoosesPerUrl) {
 }
 
 TEST_F(Proxy, UnreachableScriptAnswersTheWindowsCode) {
-    SOCKET probe = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    int size = sizeof address;
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
-    std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/none.pac";
-    closesocket(probe);  // nobody listens there now
+    std::string url = "http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) + "/none.pac";
 
     NETVANE_PROXY_CONFIG config = {};
     config.ProxyMode = 2;
@@ -97,15 +90,8 @@ TEST_F(Proxy, UnreachableScriptAnswersTheWindowsCode) {
     EXPECT_EQ(0, a.port);
 }
 
-const char kChallengeHex[] =
-    "4e544c4d53535000020000000c000c003800000033828ae20123456789abcdef"
-    "00000000000000002400240044000000060070170000000f530065007200760065007200"
-    "02000c0044006f006d00610069006e0001000c0053006500720076006500720000000000";
-
 std::string ChallengeBase64() {
-    std::vector<uint8_t> bytes;
-    for (const char* p = kChallengeHex; p[0] && p[1]; p += 2)
-        bytes.push_back((uint8_t)std::stoi(std::string(p, 2), nullptr, 16));
+    std::vector<uint8_t> bytes = FromHex(kExampleChallengeHex);
     char text[400];
     Base64Encode(bytes.data(), (int)bytes.size(), text, sizeof text, 0, 0);
     return text;

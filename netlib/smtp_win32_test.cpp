@@ -19,15 +19,8 @@ class SMTP_PEER {
 public:
     explicit SMTP_PEER(std::vector<std::pair<std::string, std::string>> replies, std::string greeting = "220 peer ready\r\n")
         : replies_(std::move(replies)), greeting_(std::move(greeting)) {
-        listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listener_ = BindLoopback(&port_);
         listen(listener_, 1);
-        int size = sizeof address;
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-        port_ = ntohs(address.sin_port);
         thread_ = std::thread([this] { Serve(); });
     }
     ~SMTP_PEER() {
@@ -144,15 +137,7 @@ TEST_F(Smtp, RefusedDataAndNoConnection) {
     EXPECT_EQ(-1, code);
     EXPECT_STREQ("451 not now\r\n", reply);
 
-    SOCKET probe = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    int size = sizeof address;
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
-    closesocket(probe);
-    EXPECT_EQ(WSAECONNREFUSED, Netvane_SendMailViaSMTP("127.0.0.1", ntohs(address.sin_port), "", "", "a@x",
+    EXPECT_EQ(WSAECONNREFUSED, Netvane_SendMailViaSMTP("127.0.0.1", UnusedLoopbackPort(), "", "", "a@x",
                                                        "b@x", "s", "b", "", 1, reply, sizeof reply));
 }
 

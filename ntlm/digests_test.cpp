@@ -2,21 +2,12 @@
 
 #include <string>
 
+#include "ntlm/hex_test_support.h"
 #include "ntlm/hmac_md5.h"
 #include "ntlm/md4.h"
 #include "ntlm/md5.h"
 
 namespace {
-
-std::string Hex(const uint8_t* bytes, int count) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (int i = 0; i < count; i++) {
-        text += digits[bytes[i] >> 4];
-        text += digits[bytes[i] & 15];
-    }
-    return text;
-}
 
 struct DigestCase {
     std::string input;

@@ -5,43 +5,14 @@
 #include <vector>
 
 #include "foundation/base64.h"
+#include "ntlm/hex_test_support.h"
 #include "ntlm/ntlm_messages.h"
 #include "ntlm/ntlm_session.h"
 
 namespace {
 
-std::vector<uint8_t> FromHex(const char* hex) {
-    std::vector<uint8_t> bytes;
-    for (const char* p = hex; p[0] && p[1]; p += 2) {
-        if (*p == ' ') {
-            p--;
-            continue;
-        }
-        bytes.push_back((uint8_t)std::stoi(std::string(p, 2), nullptr, 16));
-    }
-    return bytes;
-}
-
-std::string Hex(const uint8_t* bytes, int count) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (int i = 0; i < count; i++) {
-        text += digits[bytes[i] >> 4];
-        text += digits[bytes[i] & 15];
-    }
-    return text;
-}
-
-uint32_t Read32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; }
-uint16_t Read16(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8); }
-
 // The published NTLMv2 example: user "User" of domain "Domain", password
-// "Password", server challenge 0123456789abcdef, client challenge aa..aa,
-// time 0, and the challenge message that names Domain and Server.
-const char kExampleChallenge[] =
-    "4e544c4d53535000020000000c000c003800000033828ae20123456789abcdef"
-    "00000000000000002400240044000000060070170000000f530065007200760065007200"
-    "02000c0044006f006d00610069006e0001000c0053006500720076006500720000000000";
+// "Password", client challenge aa..aa and time 0.
 const uint8_t kClientChallenge[8] = {0xaa, 0xaa, 0xaa, 0xaa, 0xaa, 0xaa, 0xaa, 0xaa};
 
 TEST(NtlmMessages, ResponseKeyOfTheExample) {
@@ -51,7 +22,7 @@ TEST(NtlmMessages, ResponseKeyOfTheExample) {
 }
 
 TEST(NtlmMessages, AuthenticateCarriesTheExampleResponses) {
-    std::vector<uint8_t> type2 = FromHex(kExampleChallenge);
+    std::vector<uint8_t> type2 = FromHex(kExampleChallengeHex);
     NTLM_CHALLENGE challenge;
     ASSERT_EQ(NtlmParseOk, NtlmParseChallenge(type2.data(), (uint32_t)type2.size(), &challenge));
     EXPECT_EQ("0123456789abcdef", Hex(challenge.serverChallenge, 8));
@@ -168,7 +139,7 @@ TEST(NtlmMessages, NegotiateNamesDomainAndWorkstationOnlyWhenGiven) {
 // The component end to end in Base64; the same fixed entropy gives the
 // example's proof, and a garbled challenge gives no message at all.
 TEST(NtlmSession, Type3FromBase64Challenge) {
-    std::vector<uint8_t> type2 = FromHex(kExampleChallenge);
+    std::vector<uint8_t> type2 = FromHex(kExampleChallengeHex);
     char type2Text[512];
     ASSERT_GT(Base64Encode(type2.data(), (int)type2.size(), type2Text, sizeof type2Text, 0, 0), 0);
 
@@ -200,7 +171,7 @@ TEST(NtlmSession, Type3FromBase64Challenge) {
 
 // Two messages without fixed entropy must not share their client challenge.
 TEST(NtlmSession, FreshClientChallengeEachTime) {
-    std::vector<uint8_t> type2 = FromHex(kExampleChallenge);
+    std::vector<uint8_t> type2 = FromHex(kExampleChallengeHex);
     char type2Text[512];
     Base64Encode(type2.data(), (int)type2.size(), type2Text, sizeof type2Text, 0, 0);
     std::string blobs[2];
