@@ -79,8 +79,8 @@ int32_t RunNtlmExchange(NET_STREAM* stream, const char* headerSoFar, const char*
     NtlmSetPassword(session.get(), password);
     // Anything but "NTLM <message>" holds no type 2 message.
     const char* type2 = "";
-    if (strncmp(header.ProxyAuthenticate, "NTLM ", 5) == 0 ||
-        strncmp(header.ProxyAuthenticate, "ntlm ", 5) == 0)
+    if (ProxyAuthSchemeOf(header.ProxyAuthenticate) == ProxyAuthNtlm &&
+        header.ProxyAuthenticate[4] == ' ')
         type2 = header.ProxyAuthenticate + 5;
     NtlmGenType3(session.get(), type2, out, capacity);
     DebugLog("NTLM type3 Msg: %s", kMaskedSecret);
