@@ -9,8 +9,12 @@ class OBJECT_OWNER;
 
 enum ACTION_TYPE_CODE {
     ActionTypeCopyFiles = 102,
+    ActionTypeWait = 106,
     ActionTypeWriteLog = 108,
+    ActionTypeReadFile = 110,
     ActionTypeWriteFile = 111,
+    ActionTypeAssign = 113,
+    ActionTypeXml = 115,
 };
 
 // A new object of the action class with that code, owned by owner; null for
