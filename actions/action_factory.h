@@ -1,5 +1,5 @@
-// The action classes by their type codes, for the object factory of the
-// task pool reader.
+// The action classes by their type codes, installed into the engine's
+// object factory by the program that links them.
 #pragma once
 
 #include <cstdint>
@@ -7,15 +7,11 @@
 class OBJECT;
 class OBJECT_OWNER;
 
-enum ACTION_TYPE_CODE {
-    ActionTypeCopyFiles = 102,
-    ActionTypeWait = 106,
-    ActionTypeWriteLog = 108,
-    ActionTypeReadFile = 110,
-    ActionTypeWriteFile = 111,
-    ActionTypeAssign = 113,
-    ActionTypeXml = 115,
-};
+// Makes every action class of this build known to the task pool reader.
+void RegisterActionClasses();
+
+// Whether this build has an action class for the code.
+bool HasActionClass(int32_t typeCode);
 
 // A new object of the action class with that code, owned by owner; null for
 // a code of no action class built so far, or when memory runs out.

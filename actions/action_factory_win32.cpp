@@ -1,7 +1,5 @@
 #include "actions/action_factory.h"
 
-#include <new>
-
 #include "actions/assign.h"
 #include "actions/copy_files.h"
 #include "actions/read_file.h"
@@ -9,16 +7,36 @@
 #include "actions/write_file.h"
 #include "actions/write_log.h"
 #include "actions/xml_action.h"
+#include "engine/object_factory.h"
+
+namespace {
+
+// One row per action class; a keyword without a row loads as "no class".
+const OBJECT_CLASS_ROW kActionClasses[] = {
+    {TypeCopyFiles, CreateObjectOf<ACTION_COPY_FILES>},
+    {TypeWriteLog, CreateObjectOf<ACTION_WRITE_LOG>},
+    {TypeWriteFile, CreateObjectOf<ACTION_WRITE_FILE>},
+    {TypeWait, CreateObjectOf<ACTION_WAIT>},
+    {TypeReadFile, CreateObjectOf<ACTION_READ_FILE>},
+    {TypeAssign, CreateObjectOf<ACTION_ASSIGN>},
+    {TypeXml, CreateObjectOf<ACTION_XML>},
+};
+
+const OBJECT_CLASS_ROW* FindActionClass(int32_t code) {
+    return FindClassRow(kActionClasses, sizeof kActionClasses / sizeof kActionClasses[0], code);
+}
+
+OBJECT* CreateForOwner(OBJECT_OWNER* owner, int32_t code) { return CreateActionObject(code, owner); }
+
+const ACTION_CLASS_FACTORY kFactory = {HasActionClass, CreateForOwner};
+
+}  // namespace
+
+void RegisterActionClasses() { SetActionClassFactory(&kFactory); }
+
+bool HasActionClass(int32_t typeCode) { return FindActionClass(typeCode) != nullptr; }
 
 OBJECT* CreateActionObject(int32_t typeCode, OBJECT_OWNER* owner) {
-    switch (typeCode) {
-    case ActionTypeCopyFiles: return new (std::nothrow) ACTION_COPY_FILES(owner);
-    case ActionTypeWait: return new (std::nothrow) ACTION_WAIT(owner);
-    case ActionTypeWriteLog: return new (std::nothrow) ACTION_WRITE_LOG(owner);
-    case ActionTypeReadFile: return new (std::nothrow) ACTION_READ_FILE(owner);
-    case ActionTypeWriteFile: return new (std::nothrow) ACTION_WRITE_FILE(owner);
-    case ActionTypeAssign: return new (std::nothrow) ACTION_ASSIGN(owner);
-    case ActionTypeXml: return new (std::nothrow) ACTION_XML(owner);
-    default: return nullptr;
-    }
+    const OBJECT_CLASS_ROW* row = FindActionClass(typeCode);
+    return row != nullptr ? row->create(owner) : nullptr;
 }

@@ -25,6 +25,8 @@ public:
 void FailWorkerStartsForTesting(bool fail) { g_failStarts.store(fail); }
 
 THREADED_ACTION::THREADED_ACTION(OBJECT_OWNER* owner) : ACTION(owner) {
+    // A busy worker answers the start test itself; later runs wait their turn.
+    SetRunsOneAtATime();
     stopEvent_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
 }
 

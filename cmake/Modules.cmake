@@ -57,7 +57,7 @@ function(plm_module name)
     if(t MATCHES "_server")
       list(APPEND labels server)
     endif()
-    set_tests_properties(${name}.${stem} PROPERTIES LABELS "${labels}" TIMEOUT 300)
+    set_tests_properties(${name}.${stem} PROPERTIES LABELS "${labels}" TIMEOUT 120)
   endforeach()
 endfunction()
 

@@ -3,7 +3,7 @@
 // of memory.
 #include "engine/object_factory.h"
 
-#include <new>
+#include <atomic>
 
 #include "engine/event_immediate.h"
 #include "engine/event_timer.h"
@@ -12,37 +12,42 @@
 
 namespace {
 
-template <class CLASS>
-OBJECT* Create(OBJECT_OWNER* owner) {
-    return new (std::nothrow) CLASS(owner);
-}
-
-struct OBJECT_CLASS_ROW {
-    int32_t code;
-    OBJECT* (*create)(OBJECT_OWNER* owner);
-};
-
 const OBJECT_CLASS_ROW kClasses[] = {
-    {TypeTimer, Create<EVENT_TIMER>},
-    {TypeImmediate, Create<EVENT_IMMEDIATE>},
-    {TypeCondition, Create<FLOWCTL_CONDITION>},
-    {TypeStop, Create<FLOWCTL_STOP>},
+    {TypeTimer, CreateObjectOf<EVENT_TIMER>},
+    {TypeImmediate, CreateObjectOf<EVENT_IMMEDIATE>},
+    {TypeCondition, CreateObjectOf<FLOWCTL_CONDITION>},
+    {TypeStop, CreateObjectOf<FLOWCTL_STOP>},
 };
+
+std::atomic<const ACTION_CLASS_FACTORY*> g_actions{nullptr};
 
 const OBJECT_CLASS_ROW* FindClass(int32_t code) {
-    for (const OBJECT_CLASS_ROW& row : kClasses) {
-        if (row.code == code) return &row;
-    }
-    return nullptr;
+    return FindClassRow(kClasses, sizeof kClasses / sizeof kClasses[0], code);
 }
 
 }  // namespace
 
+const OBJECT_CLASS_ROW* FindClassRow(const OBJECT_CLASS_ROW* rows, int count, int32_t code) {
+    for (int i = 0; i < count; ++i) {
+        if (rows[i].code == code) return &rows[i];
+    }
+    return nullptr;
+}
+
+void SetActionClassFactory(const ACTION_CLASS_FACTORY* factory) {
+    g_actions.store(factory, std::memory_order_release);
+}
+
 bool HasObjectClass(int32_t code) {
-    return FindClass(code) != nullptr;
+    if (FindClass(code) != nullptr) return true;
+    const ACTION_CLASS_FACTORY* actions = g_actions.load(std::memory_order_acquire);
+    return actions != nullptr && actions->has(code);
 }
 
 OBJECT* CreateObjectByType(OBJECT_OWNER* owner, int32_t code) {
     const OBJECT_CLASS_ROW* row = FindClass(code);
-    return row != nullptr ? row->create(owner) : nullptr;
+    if (row != nullptr) return row->create(owner);
+    const ACTION_CLASS_FACTORY* actions = g_actions.load(std::memory_order_acquire);
+    if (actions == nullptr || !actions->has(code)) return nullptr;
+    return actions->create(owner, code);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 
 #include "foundation/strings.h"  // NAME_VALUE
 
@@ -47,3 +48,26 @@ bool HasObjectClass(int32_t code);
 // A new object owned by the pool; null for a code without a class, or when
 // memory runs out.
 OBJECT* CreateObjectByType(OBJECT_OWNER* owner, int32_t code);
+
+// One creatable class: its type code and how to make an object of it.
+struct OBJECT_CLASS_ROW {
+    int32_t code;
+    OBJECT* (*create)(OBJECT_OWNER* owner);
+};
+
+template <class CLASS>
+OBJECT* CreateObjectOf(OBJECT_OWNER* owner) {
+    return new (std::nothrow) CLASS(owner);
+}
+
+// The row of that code, or null.
+const OBJECT_CLASS_ROW* FindClassRow(const OBJECT_CLASS_ROW* rows, int count, int32_t code);
+
+// The action classes live above the engine. The program that links them
+// installs their factory once at start; until then, and for the codes it
+// does not know, an action keyword has no class.
+struct ACTION_CLASS_FACTORY {
+    bool (*has)(int32_t code);
+    OBJECT* (*create)(OBJECT_OWNER* owner, int32_t code);
+};
+void SetActionClassFactory(const ACTION_CLASS_FACTORY* factory);

@@ -11,6 +11,9 @@ namespace {
 
 constexpr int kDirectoryCapacity = 512;
 constexpr int kListCapacity = 10000;
+// Longer than any file name with its separator, so a second listing sized
+// by the first one's count holds every name.
+constexpr int kListBytesPerName = 262;
 constexpr int kVersionCapacity = 30;
 
 struct SetOwner {
@@ -28,6 +31,23 @@ struct Engine {
     TASK_POOL_SET* set;
     char version[kVersionCapacity];
 };
+
+// The directory's task pool files, none left out: a listing whose names did
+// not all fit is made again in a list sized for all of them.
+std::unique_ptr<char[]> ListTaskPoolFiles(const SERVICE_HOST& host, const char* directory) {
+    int capacity = kListCapacity;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::unique_ptr<char[]> list(new (std::nothrow) char[capacity]);
+        if (!list) return nullptr;
+        int count = host.listTaskPoolFiles(directory, list.get(), capacity);
+        if (count <= CountFields(list.get(), '\n')) return list;
+        capacity = count * kListBytesPerName + 1;
+    }
+    // The directory kept growing while it was listed; what fits is loaded.
+    std::unique_ptr<char[]> list(new (std::nothrow) char[capacity]);
+    if (list) host.listTaskPoolFiles(directory, list.get(), capacity);
+    return list;
+}
 
 bool StartUp(Engine& engine) {
     const SERVICE_HOST& host = engine.host;
@@ -50,13 +70,12 @@ bool StartUp(Engine& engine) {
         ReportServiceStatus(ServiceStopped, kExitNotEnoughMemory, 0);
         return false;
     }
-    std::unique_ptr<char[]> list(new (std::nothrow) char[kListCapacity]);
+    std::unique_ptr<char[]> list = ListTaskPoolFiles(host, directory);
     if (!list) {
         ReportMessage(MessageError, "AllocMemory");
         ReportServiceStatus(ServiceStopped, kExitNotEnoughMemory, 0);
         return false;
     }
-    host.listTaskPoolFiles(directory, list.get(), kListCapacity);
     if (IsBlank(list.get())) ReportMessage(MessageError, "NoTasks", directory);
     int loaded = host.loadPools(owner.set, directory, list.get());
     list.reset();
@@ -78,7 +97,7 @@ bool StartUp(Engine& engine) {
 }
 
 void IdleSecond(const SERVICE_HOST& host) {
-    host.sleepMs(1000);
+    host.sleepMs(host.msToNextSecond != nullptr ? host.msToNextSecond() : 1000);
     if (host.readSetting("Beep", 0) != 0) host.beep(800, 100);
     host.setLanguage(host.readSetting("ServerLanguage", 40));
 }

@@ -21,8 +21,9 @@ struct SERVICE_HOST {
     void (*createLogMutex)();
     void (*fileVersion)(char* out, int capacity);
     void (*taskPoolDirectory)(char* out, int capacity);
-    // Names of the directory's task pool files, separated by line feeds.
-    void (*listTaskPoolFiles)(const char* directory, char* out, int capacity);
+    // Names of the directory's task pool files, separated by line feeds;
+    // answers how many there are, also those that did not fit.
+    int (*listTaskPoolFiles)(const char* directory, char* out, int capacity);
     // Fills the process-wide variable lists; may be null.
     void (*fillGlobalLists)(const char* directory);
 
@@ -32,6 +33,10 @@ struct SERVICE_HOST {
     int (*startPools)(TASK_POOL_SET* set);
     int (*tickPools)(TASK_POOL_SET* set);
     void (*stopPools)(TASK_POOL_SET* set);
+
+    // Milliseconds to the next whole second of the clock (1 to 1000), so the
+    // idle sleep never steps over a one-second slot of a timer; null: 1000.
+    int32_t (*msToNextSecond)();
 };
 
 // Returns when the state word reads stopped.

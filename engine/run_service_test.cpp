@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -38,6 +40,19 @@ int32_t SendStatus(const SERVICE_STATUS_RECORD& r) {
     return 0;
 }
 
+// The names of g_fileList that fit whole, separated by line feeds.
+void ListNamesInto(char* out, int capacity) {
+    out[0] = '\0';
+    const char* cursor = g_fileList.c_str();
+    char name[300];
+    while (NextToken(&cursor, '\n', name, sizeof name)) {
+        int used = static_cast<int>(strlen(out));
+        if (static_cast<int>(strlen(name)) + 2 >= capacity - used) continue;
+        if (used > 0) AppendBounded(out, "\n", capacity);
+        AppendBounded(out, name, capacity);
+    }
+}
+
 int Level() { return 4; }
 void WriteReportToTrace(int type, const char*, const char* key, const char*, const char* const* inserts) {
     std::string s = std::string(type == MessageInfo ? "info " : "error ") + key;
@@ -60,7 +75,12 @@ const SERVICE_HOST kHost = {
     [] { Trace("mutex"); },
     [](char* out, int capacity) { CopyBounded(out, "1.2.3", capacity); },
     [](char* out, int capacity) { CopyBounded(out, "C:\\pools", capacity); },
-    [](const char*, char* out, int capacity) { CopyBounded(out, g_fileList.c_str(), capacity); },
+    [](const char*, char* out, int capacity) {
+        // As the directory listing does: a name that does not fit is left out
+        // but counted.
+        ListNamesInto(out, capacity);
+        return CountFields(g_fileList.c_str(), '\n');
+    },
     [](const char* directory) { Trace(std::string("globals ") + directory); },
     []() -> TASK_POOL_SET* {
         if (g_setFails) return nullptr;
@@ -82,6 +102,7 @@ const SERVICE_HOST kHost = {
         return n;
     },
     [](TASK_POOL_SET*) { Trace("stop pools"); },
+    nullptr,
 };
 
 // A control as the service control handler gives it.
@@ -218,4 +239,30 @@ TEST_F(RunServiceLoop, RefusedStartPendingStopsWithTheSystemsError) {
         return r.currentState == ServiceStartPending ? 6 : 0;
     });
     EXPECT_EQ(Run(), (Trace_{"status 2 exit 0", "error SetServiceStatusFailed", "status 1 exit 6"}));
+}
+
+TEST_F(RunServiceLoop, EveryTaskPoolFileIsListedHoweverLongTheList) {
+    // 600 names of 30 characters: three times what a first listing holds.
+    std::string list;
+    for (int i = 0; i < 600; ++i) {
+        char name[40];
+        FormatBounded(name, sizeof name, "pool-%04d-abcdefghijklmnop.vexil", i);
+        if (!list.empty()) list += "\n";
+        list += name;
+    }
+    g_fileList = list;
+    g_onTick = [] { Control(ServiceStopPending); };
+    const Trace_ trace = Run();
+    auto load = std::find_if(trace.begin(), trace.end(), [](const std::string& s) { return s.rfind("load ", 0) == 0; });
+    ASSERT_NE(load, trace.end());
+    EXPECT_EQ(*load, "load " + list);
+}
+
+TEST_F(RunServiceLoop, IdleSleepEndsAtTheNextWholeSecond) {
+    SERVICE_HOST host = kHost;
+    host.msToNextSecond = [] { return int32_t{250}; };
+    g_onTick = [] { Control(ServiceStopPending); };
+    RunServiceWith(host);
+    EXPECT_EQ(AfterLoad(g_trace)[1], "tick 0");
+    EXPECT_EQ(AfterLoad(g_trace)[3], "sleep 250");
 }

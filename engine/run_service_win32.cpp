@@ -1,6 +1,7 @@
 // The service loop with the real system and the engine's task pool set.
 #include <windows.h>
 
+#include "engine/global_variables.h"
 #include "engine/report_media.h"
 #include "engine/run_service.h"
 #include "engine/service_names.h"
@@ -9,15 +10,37 @@
 #include "foundation/catalogue.h"
 #include "foundation/files.h"
 #include "foundation/registry.h"
+#include "foundation/scrambler.h"
 #include "foundation/system_info.h"
 #include "foundation/strings.h"
 
 namespace {
 
-void ListTaskPoolFiles(const char* directory, char* out, int capacity) {
+int ListTaskPoolFiles(const char* directory, char* out, int capacity) {
     char pattern[16];
     FormatBounded(pattern, sizeof pattern, "*.%s", kTaskPoolExtension);
-    ListMatchingFiles(directory, pattern, '\n', out, capacity);
+    return ListMatchingFiles(directory, pattern, '\n', out, capacity);
+}
+
+int32_t MsToNextSecond() {
+    SYSTEMTIME now;
+    GetSystemTime(&now);
+    return 1000 - now.wMilliseconds;
+}
+
+// The scrambler's key word is a setting; blank or missing keeps the built-in
+// word. Read once, before the task pools and their passwords are loaded.
+void ApplyScramblerKeyWord() {
+    char word[256];
+    ReadSettingString("Settings", "ScramblerKeyWord", "", word, sizeof word);
+    SetScramblerKeyWord(word);
+}
+
+void FillGlobalLists(const char* directory) {
+    ApplyScramblerKeyWord();
+    InitSystemVariables();
+    InitEnvironmentVariables();
+    LoadParameterVariables(directory);
 }
 
 const SERVICE_HOST kSystemHost = {
@@ -29,13 +52,14 @@ const SERVICE_HOST kSystemHost = {
     [](char* out, int capacity) { GetOwnFileVersion(out, capacity, "%d.%d.%d"); },
     GetTaskPoolDirectory,
     ListTaskPoolFiles,
-    nullptr,
+    FillGlobalLists,
     CreateTaskPoolSet,
     FreeTaskPoolSet,
     LoadTaskPools,
     StartAllTaskPools,
     TickAllTaskPools,
     StopAllTaskPools,
+    MsToNextSecond,
 };
 
 }  // namespace

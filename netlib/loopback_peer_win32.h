@@ -13,6 +13,26 @@
 #include <thread>
 #include <vector>
 
+// A socket bound to 127.0.0.1 at a port the system picks.
+inline SOCKET BindLoopback(int* port) {
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    int size = sizeof address;
+    getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
+    *port = ntohs(address.sin_port);
+    return s;
+}
+
+// A loopback port that nobody listens on.
+inline int UnusedLoopbackPort() {
+    int port = 0;
+    closesocket(BindLoopback(&port));
+    return port;
+}
+
 class LOOPBACK_PEER {
 public:
     enum class Kind { kReadRequest, kSend, kPause, kClose };
@@ -30,15 +50,8 @@ public:
 
     // One script per connection, in the order the connections arrive.
     explicit LOOPBACK_PEER(std::vector<SCRIPT> scripts) : scripts_(std::move(scripts)) {
-        listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listener_ = BindLoopback(&port_);
         listen(listener_, 8);
-        int size = sizeof address;
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-        port_ = ntohs(address.sin_port);
         received_.resize(scripts_.size());
         thread_ = std::thread([this] { Serve(); });
     }

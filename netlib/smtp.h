@@ -13,3 +13,6 @@ int32_t SmtpSendMessage(SOCKET socket, const char* user, const char* password, c
                         const char* recipients, const char* subject, const char* body,
                         const char* attachments, int32_t timeoutSeconds, char* reply,
                         int32_t capacity);
+
+// The Date header's value for now in the local zone.
+void FormatMailDate(char* out, int32_t capacity);

@@ -1,0 +1,121 @@
+// COPY-FILES against a plain copy of the same tree, in the same run: a tree
+// of 10,000 small files, then one large file. Prints both times and the
+// ratio of each. Run by hand: bench_copy_files [scratch directory].
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "actions/copy_files.h"
+#include "engine/object_owner.h"
+#include "engine/run_context.h"
+#include "foundation/xml/xml_document.h"
+
+namespace {
+
+class SILENT_POOL : public OBJECT_OWNER {
+public:
+    int ForwardRunReport(int, const char*, const char*, RUN_CONTEXT*, const char*, const char*, const char*,
+                         const char*) override {
+        return 0;
+    }
+    int PreExecuteAnswer(OBJECT*, RUN_CONTEXT*) override { return 0; }
+    void MarkModified() override {}
+    void SnapRectToRaster(RECT32*) override {}
+    OBJECT_LINK* FirstLink() override { return nullptr; }
+};
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+bool WriteBytes(const std::string& path, size_t size) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    std::vector<char> block(1 << 20, 'b');
+    bool ok = true;
+    while (ok && size > 0) {
+        DWORD chunk = static_cast<DWORD>(size < block.size() ? size : block.size());
+        DWORD written = 0;
+        ok = WriteFile(file, block.data(), chunk, &written, nullptr) && written == chunk;
+        size -= chunk;
+    }
+    CloseHandle(file);
+    return ok;
+}
+
+// The reference: every file of the tree copied with one call each.
+void PlainCopy(const std::string& from, const std::string& to) {
+    CreateDirectoryA(to.c_str(), nullptr);
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA((from + "\\*.*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        std::string name = data.cFileName;
+        if (name == "." || name == "..") continue;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            PlainCopy(from + "\\" + name, to + "\\" + name);
+        else
+            CopyFileA((from + "\\" + name).c_str(), (to + "\\" + name).c_str(), FALSE);
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+}
+
+double CopyFilesRun(const std::string& from, const std::string& to) {
+    SILENT_POOL pool;
+    ACTION_COPY_FILES action(&pool);
+    std::string text = "<?xml version=\"1.0\"?><COPY-FILES><NewerThanDest>0</NewerThanDest><DIRECTORIES><DIR Source=\"" +
+                       from + "\" Dest=\"" + to + "\"/></DIRECTORIES></COPY-FILES>";
+    XML_DOCUMENT document;
+    int32_t line = 0, column = 0;
+    if (document.ParseText(text.c_str(), &line, &column) != 0 || action.LoadFromElement(document.RootElement()) != 0)
+        return -1;
+    RUN_CONTEXT context;
+    Clock::time_point start = Clock::now();
+    action.Execute(&context);
+    while (action.Poll() == PollBusy) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return Seconds(start);
+}
+
+void Compare(const char* what, const std::string& source, const std::string& scratch) {
+    CreateDirectoryA(scratch.c_str(), nullptr);
+    Clock::time_point start = Clock::now();
+    PlainCopy(source, scratch + "\\plain");
+    double plain = Seconds(start);
+    double action = CopyFilesRun(source, scratch + "\\action");
+    std::printf("%-22s plain %8.3f s   COPY-FILES %8.3f s   ratio %.2f\n", what, plain, action,
+                plain > 0 ? action / plain : 0.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    std::string root = argc > 1 ? argv[1] : std::string(temp) + "plm-copy-bench";
+    CreateDirectoryA(root.c_str(), nullptr);
+
+    std::string small = root + "\\small";
+    CreateDirectoryA(small.c_str(), nullptr);
+    for (int d = 0; d < 100; ++d) {
+        std::string sub = small + "\\d" + std::to_string(d);
+        CreateDirectoryA(sub.c_str(), nullptr);
+        for (int f = 0; f < 100; ++f) {
+            if (!WriteBytes(sub + "\\f" + std::to_string(f) + ".txt", 1000)) {
+                std::fprintf(stderr, "cannot write the tree under %s\n", root.c_str());
+                return 1;
+            }
+        }
+    }
+    Compare("10,000 small files", small, root + "\\out-small");
+
+    std::string large = root + "\\large";
+    CreateDirectoryA(large.c_str(), nullptr);
+    if (!WriteBytes(large + "\\big.bin", static_cast<size_t>(256) << 20)) return 1;
+    Compare("one file of 256 MB", large, root + "\\out-large");
+    std::printf("scratch tree left in %s\n", root.c_str());
+    return 0;
+}
