@@ -1,8 +1,12 @@
 #include "actions/action_factory.h"
 
+#include "actions/assign.h"
 #include "actions/copy_files.h"
+#include "actions/read_file.h"
+#include "actions/wait.h"
 #include "actions/write_file.h"
 #include "actions/write_log.h"
+#include "actions/xml_action.h"
 #include "engine/object_factory.h"
 
 namespace {
@@ -12,6 +16,10 @@ const OBJECT_CLASS_ROW kActionClasses[] = {
     {TypeCopyFiles, CreateObjectOf<ACTION_COPY_FILES>},
     {TypeWriteLog, CreateObjectOf<ACTION_WRITE_LOG>},
     {TypeWriteFile, CreateObjectOf<ACTION_WRITE_FILE>},
+    {TypeWait, CreateObjectOf<ACTION_WAIT>},
+    {TypeReadFile, CreateObjectOf<ACTION_READ_FILE>},
+    {TypeAssign, CreateObjectOf<ACTION_ASSIGN>},
+    {TypeXml, CreateObjectOf<ACTION_XML>},
 };
 
 const OBJECT_CLASS_ROW* FindActionClass(int32_t code) {
