@@ -57,5 +57,5 @@ private:
 };
 
 // The pause between two attempts at one file (1000 ms); tests shorten it so
-// that retries cost no time, or lengthen it. 0 restores the default.
-void SetCopyRetryPauseForTesting(uint32_t milliseconds);
+// that retries cost no time, or lengthen it. A negative value restores it.
+void SetCopyRetryPauseForTesting(int32_t milliseconds);

@@ -64,8 +64,8 @@ bool SameOrBelow(const char* subdir, const char* top) {
 
 }  // namespace
 
-void SetCopyRetryPauseForTesting(uint32_t milliseconds) {
-    g_retryPauseMs.store(milliseconds != 0 ? milliseconds : kDefaultRetryPauseMs);
+void SetCopyRetryPauseForTesting(int32_t milliseconds) {
+    g_retryPauseMs.store(milliseconds >= 0 ? static_cast<uint32_t>(milliseconds) : kDefaultRetryPauseMs);
 }
 
 // One run of the worker: the collection state, the copy state, and what
