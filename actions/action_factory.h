@@ -8,9 +8,15 @@ class OBJECT;
 class OBJECT_OWNER;
 
 enum ACTION_TYPE_CODE {
+    ActionTypeBoot = 100,
+    ActionTypeRun = 101,
     ActionTypeCopyFiles = 102,
+    ActionTypeDeleteFiles = 103,
+    ActionTypeRenameFiles = 104,
     ActionTypeWriteLog = 108,
+    ActionTypePopup = 109,
     ActionTypeWriteFile = 111,
+    ActionTypeServiceControl = 112,
 };
 
 // A new object of the action class with that code, owned by owner; null for
