@@ -1,8 +1,14 @@
 #include "actions/action_factory.h"
 
 #include "actions/assign.h"
+#include "actions/boot.h"
 #include "actions/copy_files.h"
+#include "actions/delete_files.h"
+#include "actions/popup.h"
 #include "actions/read_file.h"
+#include "actions/rename_files.h"
+#include "actions/run_program.h"
+#include "actions/service_control.h"
 #include "actions/wait.h"
 #include "actions/write_file.h"
 #include "actions/write_log.h"
@@ -13,11 +19,17 @@ namespace {
 
 // One row per action class; a keyword without a row loads as "no class".
 const OBJECT_CLASS_ROW kActionClasses[] = {
+    {TypeBoot, CreateObjectOf<ACTION_BOOT>},
+    {TypeRun, CreateObjectOf<ACTION_RUN>},
     {TypeCopyFiles, CreateObjectOf<ACTION_COPY_FILES>},
-    {TypeWriteLog, CreateObjectOf<ACTION_WRITE_LOG>},
-    {TypeWriteFile, CreateObjectOf<ACTION_WRITE_FILE>},
+    {TypeDeleteFiles, CreateObjectOf<ACTION_DELETE_FILES>},
+    {TypeRenameFiles, CreateObjectOf<ACTION_RENAME_FILES>},
     {TypeWait, CreateObjectOf<ACTION_WAIT>},
+    {TypeWriteLog, CreateObjectOf<ACTION_WRITE_LOG>},
+    {TypePopup, CreateObjectOf<ACTION_POPUP>},
     {TypeReadFile, CreateObjectOf<ACTION_READ_FILE>},
+    {TypeWriteFile, CreateObjectOf<ACTION_WRITE_FILE>},
+    {TypeServiceControl, CreateObjectOf<ACTION_SERVICE_CONTROL>},
     {TypeAssign, CreateObjectOf<ACTION_ASSIGN>},
     {TypeXml, CreateObjectOf<ACTION_XML>},
 };

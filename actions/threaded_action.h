@@ -44,6 +44,9 @@ protected:
     // its reports and the file system alone.
     virtual int RunWorker() = 0;
 
+    // Kill without its report, for a class whose Kill reports otherwise.
+    void EndWorker();
+
     bool StopRequested() const { return stopRequested_.load(std::memory_order_acquire); }
     // Sleeps ms milliseconds, less when Kill asks the worker to stop; true
     // when it did.

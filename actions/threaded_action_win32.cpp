@@ -73,6 +73,10 @@ void THREADED_ACTION::EndRunWithoutWorker(RUN_CONTEXT* context) {
 
 void THREADED_ACTION::Kill() {
     ReportRun(4, "ThreadKilled", CurrentRunContext());
+    EndWorker();
+}
+
+void THREADED_ACTION::EndWorker() {
     if (runState_.load(std::memory_order_acquire) == PollBusy && workerThread_ != nullptr) StopWorker();
     runState_.store(PollEnd, std::memory_order_release);
 }
