@@ -9,6 +9,7 @@ class OBJECT_OWNER;
 
 enum ACTION_TYPE_CODE {
     ActionTypeCopyFiles = 102,
+    ActionTypeOdbc = 105,
     ActionTypeWriteLog = 108,
     ActionTypeWriteFile = 111,
 };
