@@ -4,6 +4,7 @@
 #include "actions/boot.h"
 #include "actions/copy_files.h"
 #include "actions/delete_files.h"
+#include "actions/odbc_action.h"
 #include "actions/popup.h"
 #include "actions/read_file.h"
 #include "actions/rename_files.h"
@@ -24,6 +25,7 @@ const OBJECT_CLASS_ROW kActionClasses[] = {
     {TypeCopyFiles, CreateObjectOf<ACTION_COPY_FILES>},
     {TypeDeleteFiles, CreateObjectOf<ACTION_DELETE_FILES>},
     {TypeRenameFiles, CreateObjectOf<ACTION_RENAME_FILES>},
+    {TypeOdbc, CreateObjectOf<ACTION_ODBC>},
     {TypeWait, CreateObjectOf<ACTION_WAIT>},
     {TypeWriteLog, CreateObjectOf<ACTION_WRITE_LOG>},
     {TypePopup, CreateObjectOf<ACTION_POPUP>},

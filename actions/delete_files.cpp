@@ -23,9 +23,7 @@ constexpr int kDeleteFilesTableCount = sizeof kDeleteFilesTable / sizeof kDelete
 const LIST_ATTRIBUTE DeleteIncludesList = {"INCLUDES", "FILE", "Name"};
 const LIST_ATTRIBUTE DeleteExcludesList = {"EXCLUDES", "FILE", "Name"};
 
-ACTION_DELETE_FILES::ACTION_DELETE_FILES(OBJECT_OWNER* owner) : THREADED_ACTION(owner) {
-    SetRunsOneAtATime();
-}
+ACTION_DELETE_FILES::ACTION_DELETE_FILES(OBJECT_OWNER* owner) : THREADED_ACTION(owner) {}
 
 ACTION_DELETE_FILES::~ACTION_DELETE_FILES() {
     ReleaseString(directories_);

@@ -31,7 +31,7 @@ const char* PopupButtonName(int32_t pressed) {
     }
 }
 
-ACTION_POPUP::ACTION_POPUP(OBJECT_OWNER* owner) : THREADED_ACTION(owner) { SetRunsOneAtATime(); }
+ACTION_POPUP::ACTION_POPUP(OBJECT_OWNER* owner) : THREADED_ACTION(owner) {}
 
 ACTION_POPUP::~ACTION_POPUP() {
     ReleaseString(text_);

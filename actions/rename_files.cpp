@@ -20,9 +20,7 @@ constexpr int kRenameFilesTableCount = sizeof kRenameFilesTable / sizeof kRename
 
 const LIST_ATTRIBUTE RenamePatternsList = {"FILES", "FILE", "Old\tNew"};
 
-ACTION_RENAME_FILES::ACTION_RENAME_FILES(OBJECT_OWNER* owner) : THREADED_ACTION(owner) {
-    SetRunsOneAtATime();
-}
+ACTION_RENAME_FILES::ACTION_RENAME_FILES(OBJECT_OWNER* owner) : THREADED_ACTION(owner) {}
 
 ACTION_RENAME_FILES::~ACTION_RENAME_FILES() {
     ReleaseString(directories_);

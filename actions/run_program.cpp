@@ -24,7 +24,7 @@ constexpr int kModeNameCount = sizeof kModeNames / sizeof kModeNames[0];
 
 }  // namespace
 
-ACTION_RUN::ACTION_RUN(OBJECT_OWNER* owner) : THREADED_ACTION(owner) { SetRunsOneAtATime(); }
+ACTION_RUN::ACTION_RUN(OBJECT_OWNER* owner) : THREADED_ACTION(owner) {}
 
 ACTION_RUN::~ACTION_RUN() {
     ReleaseString(application_);

@@ -53,9 +53,7 @@ uint32_t ServiceTimeoutMs(int32_t count, int32_t unit) {
     return static_cast<uint32_t>(ms);
 }
 
-ACTION_SERVICE_CONTROL::ACTION_SERVICE_CONTROL(OBJECT_OWNER* owner) : THREADED_ACTION(owner) {
-    SetRunsOneAtATime();
-}
+ACTION_SERVICE_CONTROL::ACTION_SERVICE_CONTROL(OBJECT_OWNER* owner) : THREADED_ACTION(owner) {}
 
 ACTION_SERVICE_CONTROL::~ACTION_SERVICE_CONTROL() {
     ReleaseString(serviceName_);
