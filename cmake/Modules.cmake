@@ -4,7 +4,8 @@
 #   *_win32.cpp        only in the win32 tree (code that calls Windows)
 #   *_test.cpp         one test executable each, registered with ctest
 #   *_win32_test.cpp   a test that runs only in the win32 tree, under Wine
-#   *_display_test.cpp also labelled "display": it shows windows (Xvfb)
+#   *_display_test.cpp also labelled "display": it shows windows (Xvfb) and
+#                      runs alone, as the windows of one desktop are shared
 #   *_server_test.cpp  also labelled "server": it needs a real peer
 #   *_fuzz.cpp         never part of the library (see fuzz/)
 function(plm_module name)
@@ -58,6 +59,9 @@ function(plm_module name)
       list(APPEND labels server)
     endif()
     set_tests_properties(${name}.${stem} PROPERTIES LABELS "${labels}" TIMEOUT 120)
+    if(t MATCHES "_display")
+      set_tests_properties(${name}.${stem} PROPERTIES RUN_SERIAL TRUE)
+    endif()
   endforeach()
 endfunction()
 
