@@ -22,25 +22,13 @@ constexpr int kCodeCount = sizeof kCodes / sizeof kCodes[0];
 const char* const kNone = "00000000000";
 
 // Left values are "greater" than right ones wherever an order exists.
-VARIABLE* Left(int32_t type) {
-    VARIABLE* v = VARIABLE::Create("left");
+VARIABLE* Operand(int32_t type, bool left) {
+    VARIABLE* v = VARIABLE::Create(left ? "left" : "right");
     switch (type) {
-    case VarString: v->SetTextValue("ba"); break;
-    case VarLong: v->SetLongValue(8); break;
-    case VarDouble: v->SetDoubleValue(8.5); break;
-    case VarBlob: v->SetBlobValue("ba", 2); break;
-    default: break;
-    }
-    return v;
-}
-
-VARIABLE* Right(int32_t type) {
-    VARIABLE* v = VARIABLE::Create("right");
-    switch (type) {
-    case VarString: v->SetTextValue("b"); break;
-    case VarLong: v->SetLongValue(7); break;
-    case VarDouble: v->SetDoubleValue(7.0); break;
-    case VarBlob: v->SetBlobValue("b", 1); break;
+    case VarString: v->SetTextValue(left ? "ba" : "b"); break;
+    case VarLong: v->SetLongValue(left ? 8 : 7); break;
+    case VarDouble: v->SetDoubleValue(left ? 8.5 : 7.0); break;
+    case VarBlob: v->SetBlobValue(left ? "ba" : "b", left ? 2 : 1); break;
     default: break;
     }
     return v;
@@ -75,8 +63,8 @@ TEST(CompareWithVariable, EveryOperatorAgainstEveryTypePair) {
         {VarNone, VarNone, kNone},
     };
     for (const PAIR_CASE& c : cases) {
-        VARIABLE* left = Left(c.left);
-        VARIABLE* right = Right(c.right);
+        VARIABLE* left = Operand(c.left, true);
+        VARIABLE* right = Operand(c.right, false);
         for (int i = 0; i < kCodeCount; ++i) {
             EXPECT_EQ(left->CompareWithVariable(kCodes[i], *right), c.holds[i] == '1')
                 << "types " << c.left << "," << c.right << " code " << kCodes[i];
@@ -105,7 +93,7 @@ TEST(CompareWithText, EveryOperatorAgainstEveryType) {
         {VarNone, "", kNone},
     };
     for (const LITERAL_CASE& c : cases) {
-        VARIABLE* left = Left(c.type);
+        VARIABLE* left = Operand(c.type, true);
         for (int i = 0; i < kCodeCount; ++i) {
             EXPECT_EQ(left->CompareWithText(kCodes[i], c.literal), c.holds[i] == '1')
                 << "type " << c.type << " literal " << c.literal << " code " << kCodes[i];

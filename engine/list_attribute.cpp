@@ -25,6 +25,7 @@ int ReadListAttribute(const XML_ELEMENT* list, const char* itemName, const char*
     *result = nullptr;
     WORK_BUFFER work;
     if (work.text == nullptr) return XML_NO_MEMORY;
+    if (list == nullptr) return KeepCopy("", result);
     int answer = ListFromChildren(list, itemName, attributeName, work.text,
                                   kListAttributeCapacity, separator);
     return answer < 0 ? answer : KeepCopy(work.text, result);
@@ -36,6 +37,7 @@ int ReadTableAttribute(const XML_ELEMENT* list, char columnSeparator, char rowSe
     *result = nullptr;
     WORK_BUFFER work;
     if (work.text == nullptr) return XML_NO_MEMORY;
+    if (list == nullptr) return KeepCopy("", result);
     int answer = TableFromChildren(list, work.text, kListAttributeCapacity, columnSeparator,
                                    rowSeparator, itemName, columnNames);
     return answer < 0 ? answer : KeepCopy(work.text, result);

@@ -8,7 +8,8 @@ class XML_ELEMENT;
 // Room for the joined text, terminator included.
 constexpr int kListAttributeCapacity = 50000;
 
-// Joins the attributeName of every itemName child of list. *result becomes a
+// Joins the attributeName of every itemName child of list (a missing list
+// joins nothing). *result becomes a
 // heap copy (release with ReleaseString), or null on failure; answers 0, -2
 // when memory runs out, or the XML model's negative answer.
 int ReadListAttribute(const XML_ELEMENT* list, const char* itemName, const char* attributeName,

@@ -33,6 +33,9 @@ TEST(ListAttribute, RowsJoinByLineFeedAndOnlyTheNamedItemsCount) {
     HEAP_TEXT none;
     ASSERT_EQ(ReadListAttribute(list, "PATH", "Name", '\n', &none.text), 0);
     EXPECT_STREQ(none.text, "");
+    HEAP_TEXT missing;
+    ASSERT_EQ(ReadListAttribute(nullptr, "FILE", "Name", '\n', &missing.text), 0);
+    EXPECT_STREQ(missing.text, "");
 }
 
 TEST(ListAttribute, TableRowsJoinColumnsByTabInTheOrderOfTheNames) {

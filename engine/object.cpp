@@ -194,7 +194,7 @@ int OBJECT::CheckEvent(RUN_CONTEXT*) {
     return EventNotFired;
 }
 
-int32_t OBJECT::LinkPlugFilter() {
+int32_t OBJECT::LinkPlugFilter(RUN_CONTEXT*) {
     return 0;
 }
 

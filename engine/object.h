@@ -69,8 +69,10 @@ public:
     virtual void ListOutputVariables(char* buffer, int capacity);
     virtual int Poll();
     virtual int CheckEvent(RUN_CONTEXT* context);
-    // The plug Id whose links the run follows; 0 for every link.
-    virtual int32_t LinkPlugFilter();
+    // The plug Id whose links the run with this context follows; 0 for
+    // every link. The run's own context is passed because several runs of
+    // one object may be under way, and the current one is the latest only.
+    virtual int32_t LinkPlugFilter(RUN_CONTEXT* context);
     virtual int ReportFlags();
 
     // Writes each row's value in table order, as the row's kind says.
@@ -113,6 +115,20 @@ public:
     int CompareObjectName(const char* text) const;
     int32_t IsActive() const { return active_; }
 
+    // An object that works across ticks (a worker thread, or records or a
+    // wait handled inside Poll) runs one entry at a time: while it has a
+    // running entry the run queue asks no start test of its pending ones,
+    // as that Poll would take what belongs to the earlier run.
+    bool RunsOneAtATime() const { return runsOneAtATime_; }
+
+    // Written by the run queue alone: the object's entries now running, and
+    // whether a run refused because the object is inactive was reported.
+    struct RUN_QUEUE_MARKS {
+        int32_t runningEntries = 0;
+        bool inactiveReported = false;
+    };
+    RUN_QUEUE_MARKS& RunQueueMarks() { return runQueueMarks_; }
+
     // Values the classes read for their outputs and protocol.
     const char* Qualifier() const { return qualifier_; }
     const char* ProtocolFile() const { return protocolFile_; }
@@ -152,6 +168,8 @@ protected:
     // copy cannot be had the old text stays and AttributeNoMemory is answered.
     static int StoreText(char** field, const char* text);
     void SetCurrentRunContext(RUN_CONTEXT* context) { currentContext_ = context; }
+    // Called by the constructors of the classes that work across ticks.
+    void SetRunsOneAtATime() { runsOneAtATime_ = true; }
 
 private:
     int LoadPlugs(XML_ELEMENT* plugs);
@@ -173,4 +191,6 @@ private:
     char* qualifier_ = nullptr;
     char* protocolFile_ = nullptr;
     FILE* protocolStream_ = nullptr;
+    bool runsOneAtATime_ = false;
+    RUN_QUEUE_MARKS runQueueMarks_;
 };

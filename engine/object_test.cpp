@@ -335,7 +335,7 @@ TEST(Object, RunSupportGoesThroughTheOwner) {
     EXPECT_EQ(object.CurrentRunContext(), nullptr);
     EXPECT_EQ(object.Poll(), PollEnd);
     EXPECT_EQ(object.CheckEvent(nullptr), EventNotFired);
-    EXPECT_EQ(object.LinkPlugFilter(), 0);
+    EXPECT_EQ(object.LinkPlugFilter(nullptr), 0);
     EXPECT_EQ(object.ReportFlags(), ReportBeginAtLevel1 | ReportEndAtLevel1);
     EXPECT_EQ(object.AcceptsLinks(), 1);
 }

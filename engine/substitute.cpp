@@ -80,16 +80,20 @@ void ReleasePass(PASS_RESULT* r) {
 
 enum PASS_FORM { PassText, PassTextWithMask, PassRaw };
 
+// A pass whose values keep growing under it gives up after this many
+// measurements.
+constexpr int kMaxMeasureAttempts = 8;
+
 // Fills one pass into a block of the measured size. A value that grew
 // since it was measured (another thread changed a process-wide variable)
-// is cut, never written past the block.
+// does not fit: rather than cut it into a value that never existed, the
+// fill answers -4 and the pass is measured again.
 int FillPass(RUN_CONTEXT* context, const SCAN_TEXT& s, int64_t measured, PASS_FORM form,
              PASS_RESULT* out) {
     // Text passes keep a terminator; raw blocks have none, but a block is
     // never of size 0, so that an empty result is not taken for a failure.
     size_t size = static_cast<size_t>(measured) + 1;
-    int32_t limit = form == PassRaw ? static_cast<int32_t>(measured)
-                                    : static_cast<int32_t>(measured);
+    const int32_t limit = static_cast<int32_t>(measured);
     out->text = static_cast<char*>(malloc(size));
     if (form == PassTextWithMask) out->mask = static_cast<unsigned char*>(malloc(size));
     if (out->text == nullptr || (form == PassTextWithMask && out->mask == nullptr)) {
@@ -119,6 +123,10 @@ int FillPass(RUN_CONTEXT* context, const SCAN_TEXT& s, int64_t measured, PASS_FO
         NameResolution found(context, ref.name);
         VARIABLE* variable = found.Variable();
         if (variable == nullptr) continue;
+        if (variable->FormLength(form == PassRaw) > limit - w) {
+            ReleasePass(out);
+            return -4;
+        }
         int32_t n = 0;
         if (form == PassRaw) {
             n = variable->CopyRawValue(out->text + w, limit - w);
@@ -142,9 +150,13 @@ int FillPass(RUN_CONTEXT* context, const SCAN_TEXT& s, int64_t measured, PASS_FO
 // length bound of repeated expansion.
 int RunPass(RUN_CONTEXT* context, const SCAN_TEXT& s, PASS_FORM form, int64_t lengthLimit,
             PASS_RESULT* out) {
-    int64_t measured = MeasurePass(context, s);
-    if (measured > lengthLimit) return -1;
-    return FillPass(context, s, measured, form, out);
+    for (int attempt = 0; attempt < kMaxMeasureAttempts; ++attempt) {
+        int64_t measured = MeasurePass(context, s);
+        if (measured > lengthLimit) return -1;
+        int rc = FillPass(context, s, measured, form, out);
+        if (rc != -4) return rc;
+    }
+    return -1;
 }
 
 void ReportExpansionBound(const char* text) {

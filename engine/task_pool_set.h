@@ -3,14 +3,24 @@
 // ticked while running, stopped once, freed.
 #pragma once
 
-struct TASK_POOL_SET;
+class TASK_POOL;
+
+constexpr int kTaskPoolSetCapacity = 1000;
+
+struct TASK_POOL_SET {
+    int capacity;  // 0 when created, kTaskPoolSetCapacity once loading begins
+    int count;
+    TASK_POOL** pools;
+};
 
 // Null when memory runs out.
 TASK_POOL_SET* CreateTaskPoolSet();
+// Frees the pools from the last to the first, then the set.
 void FreeTaskPoolSet(TASK_POOL_SET* set);
 
-// Loads every file of the list (names separated by line feeds) from the
-// directory; 0, or -1 when memory ran out.
+// Loads every file of the list (names separated by line feeds, of any
+// length) from the directory, in list order; a file that fails is reported
+// and takes no place. 0, or -1 when memory ran out.
 int LoadTaskPools(TASK_POOL_SET* set, const char* directory, const char* list);
 // 0, or -1 when a pool could not be started.
 int StartAllTaskPools(TASK_POOL_SET* set);

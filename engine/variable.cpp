@@ -276,3 +276,17 @@ int32_t VARIABLE::TextLength(const char* pattern) {
     FormatLong(StoredLong(), width_, pattern, text, sizeof text);
     return static_cast<int32_t>(strlen(text));
 }
+
+int32_t VARIABLE::FormLength(bool raw) {
+    Refresh();
+    if (value_ == nullptr) return 0;
+    if (type_ == VarString || type_ == VarBlob) return raw ? length_ : TextBytes();
+    if (type_ != VarLong) return 0;
+    char text[100];
+    if (raw) {
+        IntToString(StoredLong(), text, sizeof text);
+    } else {
+        FormatLong(StoredLong(), width_, nullptr, text, sizeof text);
+    }
+    return static_cast<int32_t>(strlen(text));
+}

@@ -65,6 +65,9 @@ public:
     int32_t LongValue();
     double DoubleValue();
     int32_t TextLength(const char* pattern = nullptr);
+    // The exact number of characters of the text form (raw false) or bytes
+    // of the raw form (raw true), where TextLength may count more.
+    int32_t FormLength(bool raw);
 
     // Recomputes a clock variable from the local clock; nothing for others.
     void Refresh();

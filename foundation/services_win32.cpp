@@ -60,6 +60,8 @@ int WaitForServiceState(SC_HANDLE service, SERVICE_STATUS* status, DWORD desired
             if (pause > 10000) pause = 10000;
             g_wait->sleep(pause);
             if (!g_wait->query(service, status)) return 0;
+            // A state reached during a long pause is reached, not a time-out.
+            if (status->dwCurrentState == desiredState) return 1;
             if (status->dwCheckPoint > checkPoint) break;  // progress: the time-out starts over
             if (static_cast<DWORD>(g_wait->tickCount() - start) > timeoutMs) return -1;
         }

@@ -1,0 +1,190 @@
+// The run queue of a pool: the tick, link following, the steps of the
+// entries and the start and stop of the pool.
+#include <memory>
+#include <new>
+
+#include "engine/alloc_report.h"
+#include "engine/link.h"
+#include "engine/object.h"
+#include "engine/run_context.h"
+#include "engine/run_entry.h"
+#include "engine/task_pool.h"
+
+namespace {
+
+constexpr int kResultNameCapacity = 20;
+constexpr int kLevelMilestone = 1;
+constexpr int kLevelLogicalError = 3;
+constexpr int kLevelDetail = 4;
+
+int LevelFor(int flags, int bit) {
+    return (flags & bit) != 0 ? kLevelMilestone : kLevelDetail;
+}
+
+}  // namespace
+
+int TASK_POOL::StartTaskPool() {
+    ClearRunQueue();
+    for (OBJECT* object = firstObject_; object != nullptr; object = object->Next()) {
+        object->RunQueueMarks().inactiveReported = false;
+        if (object->Reset() < 0) return -1;
+    }
+    return 0;
+}
+
+void TASK_POOL::StopTaskPool() {
+    for (OBJECT* object = firstObject_; object != nullptr; object = object->Next()) object->Kill();
+    ClearRunQueue();
+}
+
+int TASK_POOL::TickTaskPool() {
+    // Without a tick context events still fire; their runs start empty.
+    std::unique_ptr<RUN_CONTEXT> tick(new (std::nothrow) RUN_CONTEXT);
+    for (OBJECT* object = firstObject_; object != nullptr; object = object->Next()) {
+        if (object->CheckEvent(tick.get()) != EventFired) continue;
+        if (FollowLinks(object, tick.get()) < 0) return -1;
+    }
+    tick.reset();
+
+    int progress = 0;
+    // The successor is taken after the step, so entries appended by links
+    // followed in this walk are stepped in it too.
+    for (RUN_ENTRY* entry = firstEntry_; entry != nullptr; entry = entry->Next()) {
+        int step = StepRunEntry(entry);
+        if (step < 0) return -1;
+        if (step > 0) ++progress;
+    }
+    SweepDoneEntries();
+    return progress;
+}
+
+int TASK_POOL::FollowLinks(OBJECT* object, RUN_CONTEXT* context) {
+    if (object == nullptr) return 0;
+    const int32_t filter = object->LinkPlugFilter(context);
+    for (OBJECT_LINK* link = firstLink_; link != nullptr; link = link->NextLink()) {
+        if (link->LinkFromObject() != object || link->IsLinkActive() == 0) continue;
+        if (filter != 0 && link->LinkFromPlugId() != filter) continue;
+        OBJECT* target = link->LinkToObject();
+        if (target == nullptr) continue;
+        if (EnqueueRun(target, context) < 0) return -1;
+    }
+    return 0;
+}
+
+// An inactive object would never start the entry, and each firing would add
+// one more until memory runs out; so its runs are refused, and said once.
+int TASK_POOL::EnqueueRun(OBJECT* object, RUN_CONTEXT* context) {
+    if (object == nullptr) return 0;
+    if (object->IsActive() == 0) {
+        OBJECT::RUN_QUEUE_MARKS& marks = object->RunQueueMarks();
+        if (!marks.inactiveReported) {
+            marks.inactiveReported = true;
+            object->ReportRun(kLevelLogicalError, "InactiveRunNotQueued", context);
+        }
+        return 0;
+    }
+    std::unique_ptr<RUN_CONTEXT> copy(new (std::nothrow) RUN_CONTEXT);
+    // A copy that fell short would start the run with its variables missing.
+    if (!copy || (context != nullptr && copy->CopyRunContext(*context) < 0)) {
+        ReportAllocFailure();
+        return -1;
+    }
+    RUN_ENTRY* entry = new (std::nothrow) RUN_ENTRY(object, copy.get());
+    if (entry == nullptr) {
+        ReportAllocFailure();
+        return -1;
+    }
+    copy.release();
+    entry->SetPrev(lastEntry_);
+    if (lastEntry_ != nullptr)
+        lastEntry_->SetNext(entry);
+    else
+        firstEntry_ = entry;
+    lastEntry_ = entry;
+    return 0;
+}
+
+void TASK_POOL::RemoveRunEntry(RUN_ENTRY* entry) {
+    if (entry == nullptr) return;
+    if (entry->State() == EntryRunning && entry->Object() != nullptr)
+        --entry->Object()->RunQueueMarks().runningEntries;
+    RUN_ENTRY* prev = entry->Prev();
+    RUN_ENTRY* next = entry->Next();
+    if (prev != nullptr) prev->SetNext(next); else firstEntry_ = next;
+    if (next != nullptr) next->SetPrev(prev); else lastEntry_ = prev;
+    delete entry;
+}
+
+void TASK_POOL::ClearRunQueue() {
+    while (firstEntry_ != nullptr) RemoveRunEntry(firstEntry_);
+}
+
+void TASK_POOL::RemoveEntriesOf(const OBJECT* object) {
+    RUN_ENTRY* entry = firstEntry_;
+    while (entry != nullptr) {
+        RUN_ENTRY* next = entry->Next();
+        if (entry->Object() == object) RemoveRunEntry(entry);
+        entry = next;
+    }
+}
+
+void TASK_POOL::SweepDoneEntries() {
+    RUN_ENTRY* entry = firstEntry_;
+    while (entry != nullptr) {
+        RUN_ENTRY* next = entry->Next();
+        if (entry->State() == EntryDone) RemoveRunEntry(entry);
+        entry = next;
+    }
+}
+
+void TASK_POOL::FinishEntry(RUN_ENTRY* entry) {
+    --entry->Object()->RunQueueMarks().runningEntries;
+    entry->SetState(EntryDone);
+}
+
+void TASK_POOL::ReportRunEntry(RUN_ENTRY* entry, int level, const char* key, const char* insert1) {
+    if (entry == nullptr || entry->Object() == nullptr) return;
+    entry->Object()->ReportRun(level, key, entry->Context(), insert1);
+}
+
+int TASK_POOL::StepRunEntry(RUN_ENTRY* entry) {
+    OBJECT* object = entry->Object();
+    RUN_CONTEXT* context = entry->Context();
+    if (entry->State() == EntryPending) {
+        if (object->IsActive() == 0) return 0;
+        // The start test of an object that works across ticks would take a
+        // record, the end of a wait or a worker's end from its earlier run.
+        if (object->RunsOneAtATime() && object->RunQueueMarks().runningEntries > 0) return 0;
+        if (object->Poll() == PollBusy) return 0;
+        ReportRunEntry(entry, LevelFor(object->ReportFlags(), ReportBeginAtLevel1), "ExecBegin",
+                       nullptr);
+        if (object->BeforeExecute(context) < 0) return -1;
+        object->Execute(context);
+        entry->SetState(EntryRunning);
+        ++object->RunQueueMarks().runningEntries;
+        return 1;
+    }
+    if (entry->State() != EntryRunning) return 0;
+
+    char resultName[kResultNameCapacity];
+    switch (object->Poll()) {
+    case PollEnd:
+        context->ResultCodeText(resultName, sizeof resultName);
+        ReportRunEntry(entry, LevelFor(object->ReportFlags(), ReportEndAtLevel1), "ExecEnd",
+                       resultName);
+        if (FollowLinks(object, context) < 0) return -1;
+        FinishEntry(entry);
+        return 1;
+    case PollStop:
+        ReportRunEntry(entry, kLevelMilestone, "Stop", nullptr);
+        FinishEntry(entry);
+        return 1;
+    case PollMulti:
+        context->ResultCodeText(resultName, sizeof resultName);
+        ReportRunEntry(entry, kLevelMilestone, "ExecMulti", resultName);
+        if (FollowLinks(object, context) < 0) return -1;
+        return 1;
+    default:
+        return 0;
+    }
+}

@@ -1,0 +1,114 @@
+#include "engine/timer_schedule.h"
+
+#include "engine/keywords.h"
+#include "engine/time_units.h"
+
+namespace {
+
+int InList(const int32_t* list, int32_t value) {
+    for (int i = 0; i < TimerListSlots; ++i) {
+        if (list[i] != 0 && list[i] == value) return 1;
+    }
+    return 0;
+}
+
+int FrameAdmits(const TIMER_SCHEDULE* schedule, const DATE_TIME* now) {
+    switch (schedule->frameMode) {
+    case FrameAnyDate: return 1;
+    case FrameDateRange:
+        return CompareDates(&schedule->dateFrom, now) <= 0 && CompareDates(now, &schedule->dateTo) <= 0;
+    default: return 0;
+    }
+}
+
+int MonthWeekdayAdmits(const TIMER_SCHEDULE* schedule, const DATE_TIME* now) {
+    const int32_t flag = WeekdayFlag(now);
+    const int32_t index = (now->day - 1) / 7 + 1;
+    for (int i = 0; i < TimerListSlots; ++i) {
+        if (schedule->monthWeekdayFlags[i] == 0 || schedule->monthWeekdayIndexes[i] == 0) continue;
+        if (schedule->monthWeekdayFlags[i] == flag && schedule->monthWeekdayIndexes[i] == index)
+            return 1;
+    }
+    return 0;
+}
+
+int YearDateAdmits(const TIMER_SCHEDULE* schedule, const DATE_TIME* now) {
+    for (int i = 0; i < TimerListSlots; ++i) {
+        if (schedule->yearMonths[i] == 0 || schedule->yearDays[i] == 0) continue;
+        if (schedule->yearMonths[i] == now->month && schedule->yearDays[i] == now->day) return 1;
+    }
+    return 0;
+}
+
+int DayAdmits(const TIMER_SCHEDULE* schedule, const DATE_TIME* now) {
+    switch (schedule->dayMode) {
+    case DayEvery: return 1;
+    case DayEveryNth:
+        return schedule->days != 0 && (now->day - 1) % schedule->days == 0;
+    case DayWeekdays: return (schedule->weekdays & WeekdayFlag(now)) != 0;
+    case DayMonthDays: return InList(schedule->monthDays, now->day);
+    case DayMonthWeekdays: return MonthWeekdayAdmits(schedule, now);
+    case DayYearDates: return YearDateAdmits(schedule, now);
+    default: return 0;
+    }
+}
+
+DATE_TIME AtTimeOfDay(const DATE_TIME* date, const DATE_TIME* time) {
+    DATE_TIME moment = *date;
+    moment.hour = time->hour;
+    moment.minute = time->minute;
+    moment.second = time->second;
+    moment.millisecond = 0;
+    return moment;
+}
+
+// Once a day: the minute from TimeFix on, both ends included. The window is
+// built on today's date, so it never reaches into the next day.
+int FixedSlot(const TIMER_SCHEDULE* schedule, const DATE_TIME* now, DATE_TIME* slot) {
+    DATE_TIME start = AtTimeOfDay(now, &schedule->timeFix);
+    DATE_TIME end = start;
+    AddToDateTime(&end, 0, 0, 0, 0, 0, 60);
+    if (CompareDateTimes(now, &start) < 0 || CompareDateTimes(now, &end) > 0) return 0;
+    *slot = start;
+    return 1;
+}
+
+int64_t StepSeconds(int32_t count, int32_t unit) {
+    switch (unit) {
+    case UnitSeconds: return count;
+    case UnitMinutes: return int64_t{count} * 60;
+    case UnitHours: return int64_t{count} * 3600;
+    default: return 0;
+    }
+}
+
+// Repeated: the step-long slot from TimeFrom that holds now.
+int RepeatedSlot(const TIMER_SCHEDULE* schedule, const DATE_TIME* now, DATE_TIME* slot) {
+    DATE_TIME time = AtTimeOfDay(now, now);
+    if (CompareTimes(&time, &schedule->timeFrom) < 0 || CompareTimes(&time, &schedule->timeTo) > 0)
+        return 0;
+    const int64_t step = StepSeconds(schedule->timeRepCount, schedule->timeRepUnit);
+    if (step <= 0) return 0;
+    const int64_t from = SecondsOfDay(&schedule->timeFrom);
+    const int64_t k = (SecondsOfDay(&time) - from) / step;
+    DATE_TIME start = *now;
+    TimeFromSecondsOfDay(static_cast<int32_t>(from + k * step), &start);
+    start.millisecond = 0;
+    *slot = start;
+    return 1;
+}
+
+}  // namespace
+
+int ScheduleAdmitsDay(const TIMER_SCHEDULE* schedule, const DATE_TIME* now) {
+    return FrameAdmits(schedule, now) && DayAdmits(schedule, now) ? 1 : 0;
+}
+
+int FindScheduleSlot(const TIMER_SCHEDULE* schedule, const DATE_TIME* now, DATE_TIME* slot) {
+    if (!ScheduleAdmitsDay(schedule, now)) return 0;
+    switch (schedule->timeMode) {
+    case TimeOnceAt: return FixedSlot(schedule, now, slot);
+    case TimeRepeated: return RepeatedSlot(schedule, now, slot);
+    default: return 0;
+    }
+}

@@ -1,0 +1,142 @@
+#include "netlib/http_header.h"
+
+#include <cstring>
+
+#include "foundation/strings.h"
+#include "foundation/text_span.h"
+#include "netlib/debug_log.h"
+#include "netlib/stream_io.h"
+
+namespace {
+
+constexpr int kLineBuffer = 1000;
+
+enum class Field {
+    kStatus,
+    kContentLength,
+    kContentLanguage,
+    kContentType,
+    kLastModified,
+    kDate,
+    kLocation,
+    kContentRange,
+    kWwwAuthenticate,
+    kProxyAuthenticate,
+    kConnection,
+};
+
+struct HEADER_NAME {
+    const char* name;
+    Field field;
+};
+
+// Tried in this order; the first name the line begins with decides.
+const HEADER_NAME kNames[] = {
+    {"HTTP/", Field::kStatus},
+    {"Content-Length:", Field::kContentLength},
+    {"Content-Language:", Field::kContentLanguage},
+    {"Content-Type:", Field::kContentType},
+    {"Last-Modified:", Field::kLastModified},
+    {"Date:", Field::kDate},
+    {"Location:", Field::kLocation},
+    {"Content-Range:", Field::kContentRange},
+    {"WWW-Authenticate:", Field::kWwwAuthenticate},
+    {"Proxy-Authenticate:", Field::kProxyAuthenticate},
+    {"Connection:", Field::kConnection},
+    {"Proxy-Connection:", Field::kConnection},
+};
+
+bool StartsWithNoCase(const char* text, const char* prefix) {
+    const int length = static_cast<int>(strlen(prefix));
+    return strlen(text) >= static_cast<size_t>(length) && EqualNoCaseSpan(text, prefix, length);
+}
+
+const char* SkipSpaces(const char* p) {
+    while (*p == ' ') ++p;
+    return p;
+}
+
+void ApplyStatusLine(const char* line, NETVANE_HTTP_HEADER* header) {
+    CopyBounded(header->StatusLine, line, sizeof header->StatusLine);
+    const char* cursor = line;
+    char field[100];
+    NextToken(&cursor, ' ', field, sizeof field);
+    header->Status = NextToken(&cursor, ' ', field, sizeof field) ? ToLong(field) : 0;
+}
+
+void ApplyContentRange(const char* value, NETVANE_HTTP_HEADER* header) {
+    if (!StartsWithNoCase(value, "bytes")) return;
+    const char* cursor = SkipSpaces(value + 5);
+    header->RangeFirst = ToLong(cursor);
+    const char* dash = strchr(cursor, '-');
+    if (dash == nullptr) return;
+    cursor = dash + 1;
+    header->RangeLast = ToLong(cursor);
+    const char* slash = strchr(cursor, '/');
+    if (slash == nullptr) return;
+    if (slash[1] != '*') header->RangeTotal = ToLong(slash + 1);
+}
+
+bool IsKnownProxyScheme(const char* value) {
+    return StartsWithNoCase(value, "basic") || StartsWithNoCase(value, "ntlm") ||
+           StartsWithNoCase(value, "digest");
+}
+
+void ApplyConnection(const char* value, NETVANE_HTTP_HEADER* header) {
+    if (StartsWithNoCase(value, "close")) header->Close = 1;
+    // Only the lower-case letters count, as in "Keep-Alive".
+    if (strstr(value, "live") != nullptr) header->Close = 0;
+}
+
+}  // namespace
+
+void ApplyHeaderLine(const char* line, NETVANE_HTTP_HEADER* header) {
+    for (const HEADER_NAME& entry : kNames) {
+        if (!StartsWithNoCase(line, entry.name)) continue;
+        const char* value = SkipSpaces(line + strlen(entry.name));
+        switch (entry.field) {
+            case Field::kStatus: ApplyStatusLine(line, header); break;
+            case Field::kContentLength: header->ContentLength = ToLong(value); break;
+            case Field::kContentLanguage:
+                CopyBounded(header->ContentLanguage, value, sizeof header->ContentLanguage);
+                break;
+            case Field::kContentType:
+                CopyBounded(header->ContentType, value, sizeof header->ContentType);
+                break;
+            case Field::kLastModified:
+                CopyBounded(header->LastModified, value, sizeof header->LastModified);
+                break;
+            case Field::kDate: CopyBounded(header->Date, value, sizeof header->Date); break;
+            case Field::kLocation:
+                CopyBounded(header->Location, value, sizeof header->Location);
+                break;
+            case Field::kContentRange: ApplyContentRange(value, header); break;
+            case Field::kWwwAuthenticate:
+                CopyBounded(header->WwwAuthenticate, value, sizeof header->WwwAuthenticate);
+                break;
+            case Field::kProxyAuthenticate:
+                if (IsKnownProxyScheme(value)) {
+                    CopyBounded(header->ProxyAuthenticate, value,
+                                sizeof header->ProxyAuthenticate);
+                }
+                break;
+            case Field::kConnection: ApplyConnection(value, header); break;
+        }
+        return;
+    }
+}
+
+int32_t ReadHttpHeader(NET_STREAM* stream, int32_t timeoutSeconds, NETVANE_HTTP_HEADER* header) {
+    if (header == nullptr) return 0;
+    memset(header, 0, sizeof *header);
+    header->Close = 1;
+    char line[kLineBuffer];
+    for (;;) {
+        int32_t code = ReceiveLine(stream, line, sizeof line, timeoutSeconds);
+        if (code != 0) return code;
+        TrimRightControls(line);
+        if (IsBlank(line)) return 0;
+        DebugLog("  - %s", line);
+        ApplyHeaderLine(line, header);
+    }
+}

@@ -1,0 +1,201 @@
+#include "netlib/http_header.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "netlib/scripted_stream.h"
+
+namespace {
+
+NETVANE_HTTP_HEADER Read(SCRIPTED_STREAM* peer, int32_t* code = nullptr) {
+    NETVANE_HTTP_HEADER header;
+    memset(&header, 0x5A, sizeof header);
+    int32_t result = ReadHttpHeader(peer, 5, &header);
+    if (code != nullptr) *code = result;
+    return header;
+}
+
+NETVANE_HTTP_HEADER ReadText(const std::string& text) {
+    SCRIPTED_STREAM peer;
+    peer.Bytes(text);
+    return Read(&peer);
+}
+
+TEST(HttpHeader, RedirectGivesStatusLocationAndClose) {
+    NETVANE_HTTP_HEADER h = ReadText("HTTP/1.1 302 Found\r\nLocation: /new\r\n\r\nbody");
+    EXPECT_EQ(h.Status, 302);
+    EXPECT_STREQ(h.StatusLine, "HTTP/1.1 302 Found");
+    EXPECT_STREQ(h.Location, "/new");
+    EXPECT_EQ(h.Close, 1);
+    EXPECT_EQ(h.ContentLength, 0);
+    const char zeros[200] = {};
+    EXPECT_EQ(memcmp(h.Reserved, zeros, sizeof zeros), 0);
+}
+
+TEST(HttpHeader, StopsAtEmptyLineAndLeavesBody) {
+    SCRIPTED_STREAM peer;
+    peer.Bytes("HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\nbody");
+    NETVANE_HTTP_HEADER h = Read(&peer);
+    EXPECT_EQ(h.ContentLength, 4);
+    EXPECT_EQ(peer.Unread(), "body");
+}
+
+struct LineCase {
+    const char* lines;  // header lines after the status line
+    const char* field;
+    const char* text;   // expected text of the field, or null for a number
+    int32_t number;
+};
+
+// Reads the named field of the record as a text or a number.
+std::string TextField(const NETVANE_HTTP_HEADER& h, const std::string& name) {
+    if (name == "ContentLanguage") return h.ContentLanguage;
+    if (name == "ContentType") return h.ContentType;
+    if (name == "Date") return h.Date;
+    if (name == "LastModified") return h.LastModified;
+    if (name == "Location") return h.Location;
+    if (name == "WwwAuthenticate") return h.WwwAuthenticate;
+    if (name == "ProxyAuthenticate") return h.ProxyAuthenticate;
+    if (name == "StatusLine") return h.StatusLine;
+    return "?";
+}
+
+int32_t NumberField(const NETVANE_HTTP_HEADER& h, const std::string& name) {
+    if (name == "Close") return h.Close;
+    if (name == "Status") return h.Status;
+    if (name == "ContentLength") return h.ContentLength;
+    if (name == "RangeFirst") return h.RangeFirst;
+    if (name == "RangeLast") return h.RangeLast;
+    if (name == "RangeTotal") return h.RangeTotal;
+    return -999;
+}
+
+class HeaderLineTable : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(HeaderLineTable, FillsField) {
+    const LineCase& c = GetParam();
+    NETVANE_HTTP_HEADER h = ReadText(std::string("HTTP/1.0 200 OK\r\n") + c.lines + "\r\n");
+    if (c.text != nullptr) {
+        EXPECT_EQ(TextField(h, c.field), c.text) << c.lines;
+    } else {
+        EXPECT_EQ(NumberField(h, c.field), c.number) << c.lines;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, HeaderLineTable,
+    ::testing::Values(
+        LineCase{"Connection: Keep-Alive\r\n", "Close", nullptr, 0},
+        LineCase{"Connection: close\r\n", "Close", nullptr, 1},
+        LineCase{"Connection: KEEP-ALIVE\r\n", "Close", nullptr, 1},
+        LineCase{"Connection: Keep-Alive\r\nProxy-Connection: close\r\n", "Close", nullptr, 1},
+        LineCase{"Proxy-Connection: keep-alive\r\n", "Close", nullptr, 0},
+        LineCase{"Proxy-Authenticate: NTLM\r\nProxy-Authenticate: Basic realm=\"p\"\r\n",
+                 "ProxyAuthenticate", "Basic realm=\"p\"", 0},
+        LineCase{"Proxy-Authenticate: Digest realm=\"r\"\r\nProxy-Authenticate: Negotiate\r\n",
+                 "ProxyAuthenticate", "Digest realm=\"r\"", 0},
+        LineCase{"Proxy-Authenticate: Negotiate\r\n", "ProxyAuthenticate", "", 0},
+        LineCase{"Content-Range: bytes 0-499/1234\r\n", "RangeLast", nullptr, 499},
+        LineCase{"Content-Range: bytes 0-499/1234\r\n", "RangeTotal", nullptr, 1234},
+        LineCase{"Content-Range: BYTES  5-9/*\r\n", "RangeFirst", nullptr, 5},
+        LineCase{"Content-Range: bytes 5-9/*\r\n", "RangeTotal", nullptr, 0},
+        LineCase{"Content-Range: items 1-2/3\r\n", "RangeLast", nullptr, 0},
+        LineCase{"Content-Length:  42\r\n", "ContentLength", nullptr, 42},
+        LineCase{"content-length:42\r\n", "ContentLength", nullptr, 42},
+        LineCase{"Content-Length: -7\r\n", "ContentLength", nullptr, -7},
+        LineCase{"Content-Length:\t42\r\n", "ContentLength", nullptr, 42},
+        LineCase{"Content-Type:\ttext/html\r\n", "ContentType", "\ttext/html", 0},
+        LineCase{"Content-Language: de\r\n", "ContentLanguage", "de", 0},
+        LineCase{"Content-Type: text/plain\t\r\n", "ContentType", "text/plain", 0},
+        LineCase{"Date: Sun, 06 Nov 1994 08:49:37 GMT\n", "Date",
+                 "Sun, 06 Nov 1994 08:49:37 GMT", 0},
+        LineCase{"Last-Modified: x\r\n", "LastModified", "x", 0},
+        LineCase{"WWW-Authenticate: Basic realm=\"w\"\r\n", "WwwAuthenticate",
+                 "Basic realm=\"w\"", 0},
+        LineCase{"Location : /not-this\r\n", "Location", "", 0},
+        LineCase{"X-Status: HTTP/9 999\r\n", "Status", nullptr, 200}));
+
+struct StatusCase {
+    const char* line;
+    int32_t status;
+};
+
+class StatusLineTable : public ::testing::TestWithParam<StatusCase> {};
+
+TEST_P(StatusLineTable, ReadsCode) {
+    NETVANE_HTTP_HEADER h = ReadText(std::string(GetParam().line) + "\r\n\r\n");
+    EXPECT_EQ(h.Status, GetParam().status) << GetParam().line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Status, StatusLineTable,
+                         ::testing::Values(StatusCase{"HTTP/1.0 404 Not Found", 404},
+                                           StatusCase{"http/1.1 204", 204},
+                                           StatusCase{"HTTP/1.1  200 OK", 0},
+                                           StatusCase{"HTTP/1.1", 0},
+                                           StatusCase{"HTTP/1.1 abc", 0},
+                                           StatusCase{"ICY 200 OK", 0}));
+
+TEST(HttpHeader, LongValuesAreCutWithinTheirFields) {
+    const std::string longValue(600, 'v');
+    NETVANE_HTTP_HEADER h = ReadText("HTTP/1.0 200 " + longValue + "\r\nLocation: " + longValue +
+                                     "\r\nProxy-Authenticate: Basic " + longValue + "\r\n\r\n");
+    EXPECT_EQ(strlen(h.StatusLine), 99u);
+    EXPECT_EQ(strlen(h.Location), 99u);
+    EXPECT_EQ(strlen(h.ProxyAuthenticate), 399u);
+    EXPECT_EQ(h.Status, 200);
+}
+
+TEST(HttpHeader, OverlongLineArrivesAsTwoLinesAndTheSecondIsMatched) {
+    // 999 characters fill the first read; the rest is a line of its own.
+    std::string filler = "X-Pad: " + std::string(992, 'p');
+    NETVANE_HTTP_HEADER h =
+        ReadText("HTTP/1.0 200 OK\r\n" + filler + "Location: /tail\r\n\r\n");
+    EXPECT_STREQ(h.Location, "/tail");
+}
+
+TEST(HttpHeader, LinesSplitAcrossBurstsAreWhole) {
+    SCRIPTED_STREAM peer;
+    peer.Bytes("HTTP/1.0 2").Bytes("00 OK\r").Bytes("\nContent-Le").Bytes("ngth: 12\r\n\r").Bytes("\n");
+    NETVANE_HTTP_HEADER h = Read(&peer);
+    EXPECT_EQ(h.Status, 200);
+    EXPECT_EQ(h.ContentLength, 12);
+}
+
+TEST(HttpHeader, EndsWithoutFailureWhenPeerStallsOrCloses) {
+    for (bool stall : {true, false}) {
+        SCRIPTED_STREAM peer;
+        peer.Bytes("HTTP/1.0 200 OK\r\nContent-Length: 3\r\n");
+        if (stall) peer.Stall().Bytes("Location: /late\r\n\r\n");
+        int32_t code = -1;
+        NETVANE_HTTP_HEADER h = Read(&peer, &code);
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(h.Status, 200);
+        EXPECT_EQ(h.ContentLength, 3);
+        EXPECT_STREQ(h.Location, "");
+    }
+    SCRIPTED_STREAM silent;
+    silent.Stall();
+    NETVANE_HTTP_HEADER h = Read(&silent);
+    EXPECT_EQ(h.Status, 0);
+    EXPECT_EQ(h.Close, 1);
+}
+
+TEST(HttpHeader, FailedReadAnswersItsCodeAndKeepsWhatCame) {
+    SCRIPTED_STREAM peer;
+    peer.Bytes("HTTP/1.0 503 Busy\r\n").Fail(10054);
+    int32_t code = 0;
+    NETVANE_HTTP_HEADER h = Read(&peer, &code);
+    EXPECT_EQ(code, 10054);
+    EXPECT_EQ(h.Status, 503);
+}
+
+TEST(HttpHeader, BlankLineOfControlsEndsHeader) {
+    SCRIPTED_STREAM peer;
+    peer.Bytes("HTTP/1.0 200 OK\r\n \t\r\nLocation: /after\r\n\r\n");
+    NETVANE_HTTP_HEADER h = Read(&peer);
+    EXPECT_STREQ(h.Location, "");
+}
+
+}  // namespace

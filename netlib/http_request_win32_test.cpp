@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "netlib/loopback_peer_win32.h"
+#include "netlib/netvane.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using PEER = LOOPBACK_PEER;
+
+struct Response {
+    int32_t code;
+    NETVANE_HTTP_HEADER header;
+    std::string body;
+};
+
+Response Get(const PEER& peer, const char* target, int32_t flags, int32_t capacity = 4096,
+             const char* extra = nullptr, int32_t timeout = 2) {
+    Response r;
+    memset(&r.header, 0x5A, sizeof r.header);
+    std::vector<char> buffer(static_cast<size_t>(capacity > 0 ? capacity : 1), 'Z');
+    r.code = Netvane_HttpGetRequest("127.0.0.1", peer.port(), target, extra, timeout, &r.header,
+                                    buffer.data(), capacity, flags);
+    if (flags & NETVANE_BODY_TO_BUFFER) r.body = buffer.data();
+    return r;
+}
+
+class HttpRequest : public ::testing::Test {
+    WINSOCK_SESSION winsock_;
+};
+
+TEST_F(HttpRequest, BlankTargetRequestsRootAndReadsBody) {
+    PEER peer({{PEER::ReadRequest(),
+                PEER::Send("HTTP/1.0 200 OK\r\nContent-Length: 5\r\nLocation: /x\r\n\r\nhello"),
+                PEER::Close()}});
+    Response r = Get(peer, "  ", NETVANE_BODY_TO_BUFFER);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.header.Status, 200);
+    EXPECT_STREQ(r.header.StatusLine, "HTTP/1.0 200 OK");
+    EXPECT_STREQ(r.header.Location, "/x");
+    EXPECT_EQ(r.body, "hello");
+    EXPECT_EQ(peer.received(0), "GET / HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
+}
+
+TEST_F(HttpRequest, ExtraLinesAndHeadMethod) {
+    PEER peer({{PEER::ReadRequest(), PEER::Send("HTTP/1.0 200 OK\r\n\r\n"), PEER::Close()}});
+    Response r = Get(peer, "/q?a=1", NETVANE_METHOD_HEAD | NETVANE_BODY_TO_BUFFER, 64,
+                     "Accept: */*\r\nX-A: b\r\n");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.body, "");
+    EXPECT_EQ(peer.received(0),
+              "HEAD /q?a=1 HTTP/1.0\r\nHost: 127.0.0.1\r\nAccept: */*\r\nX-A: b\r\n\r\n");
+}
+
+TEST_F(HttpRequest, WithoutBodyFlagNothingIsRead) {
+    PEER peer({{PEER::ReadRequest(), PEER::Send("HTTP/1.0 200 OK\r\n\r\nunread body")}});
+    Response r = Get(peer, "/", NETVANE_METHOD_HEAD, 16);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.header.Status, 200);
+}
+
+struct BodyCase {
+    const char* name;
+    std::vector<PEER::STEP> reply;
+    int32_t capacity;
+    const char* want;
+};
+
+TEST_F(HttpRequest, BodyEndsWhereItMust) {
+    const std::string header20 = "HTTP/1.0 200 OK\r\nContent-Length: 20\r\n\r\n";
+    const std::string header100 = "HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n";
+    const BodyCase cases[] = {
+        {"capacity cuts", {PEER::Send(header20 + "0123456789abcdefghij")}, 10, "012345678"},
+        {"split across sends",
+         {PEER::Send("HTTP/1.0 200 OK\r\nConte"), PEER::Pause(100),
+          PEER::Send("nt-Length: 20\r\n\r\n0123456789"), PEER::Pause(100),
+          PEER::Send("abcdefghij")},
+         64, "0123456789abcdefghij"},
+        {"close mid-body", {PEER::Send(header100 + std::string(60, 'm')), PEER::Close()}, 200,
+         "mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm"},
+        {"stall mid-body", {PEER::Send(header100 + "partial"), PEER::Pause(2500)}, 200,
+         "partial"},
+        {"no length, until close", {PEER::Send("HTTP/1.0 200 OK\r\n\r\nuntil close"),
+                                    PEER::Close()},
+         200, "until close"},
+    };
+    for (const BodyCase& c : cases) {
+        std::vector<PEER::STEP> script = {PEER::ReadRequest()};
+        script.insert(script.end(), c.reply.begin(), c.reply.end());
+        script.push_back(PEER::Close());
+        PEER peer({script});
+        Response r = Get(peer, "/b", NETVANE_BODY_TO_BUFFER, c.capacity, nullptr, 1);
+        EXPECT_EQ(r.code, 0) << c.name;
+        EXPECT_EQ(r.body, c.want) << c.name;
+    }
+}
+
+TEST_F(HttpRequest, BodyToFile) {
+    testsupport::TempDir dir;
+    const std::string path = dir.join("body.bin");
+    std::string body("a\0b\r\nc", 6);
+    PEER peer({{PEER::ReadRequest(),
+                PEER::Send("HTTP/1.0 200 OK\r\nContent-Length: 6\r\n\r\n" + body), PEER::Close()}});
+    NETVANE_HTTP_HEADER header;
+    std::vector<char> name(path.begin(), path.end());
+    name.push_back('\0');
+    EXPECT_EQ(Netvane_HttpGetRequest("127.0.0.1", peer.port(), "/f", nullptr, 2, &header,
+                                     name.data(), 0, NETVANE_BODY_TO_FILE),
+              0);
+    EXPECT_EQ(testsupport::ReadFile(path), body);
+}
+
+TEST_F(HttpRequest, LineEndsInTargetAndHostCannotAddHeaderLines) {
+    PEER peer({{PEER::ReadRequest(), PEER::Send("HTTP/1.0 204 No Content\r\n\r\n"),
+                PEER::Close()}});
+    NETVANE_HTTP_HEADER header;
+    char body[16];
+    // The host names the Host line; the connection goes to the proxy-free
+    // route, which is this host, so it must still resolve.
+    EXPECT_EQ(Netvane_HttpGetRequest("127.0.0.1", peer.port(), "/a\r\nX-Evil: 1", nullptr, 2,
+                                     &header, body, sizeof body, 0),
+              0);
+    EXPECT_EQ(peer.received(0), "GET /a%0D%0AX-Evil: 1 HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
+}
+
+TEST_F(HttpRequest, RequestTooLongIsNotSent) {
+    PEER peer({});
+    Response r = Get(peer, ("/" + std::string(2100, 'p')).c_str(), NETVANE_BODY_TO_BUFFER);
+    EXPECT_EQ(r.code, ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(peer.accepted(), 0);
+}
+
+TEST_F(HttpRequest, RefusedConnectionLeavesRecordUntouched) {
+    int port;
+    {
+        PEER closed({});
+        port = closed.port();
+    }
+    NETVANE_HTTP_HEADER header;
+    memset(&header, 0x5A, sizeof header);
+    char body[8];
+    EXPECT_EQ(Netvane_HttpGetRequest("127.0.0.1", port, "/", nullptr, 1, &header, body,
+                                     sizeof body, NETVANE_BODY_TO_BUFFER),
+              WSAECONNREFUSED);
+    EXPECT_EQ(header.Status, 0x5A5A5A5A);
+}
+
+TEST_F(HttpRequest, ProxyChallengeKeepAliveIsAnsweredOnTheSameConnection) {
+    PEER peer({{PEER::ReadRequest(),
+                PEER::Send("HTTP/1.0 407 Proxy Authentication Required\r\n"
+                           "Proxy-Authenticate: Basic realm=\"p\"\r\n"
+                           "Proxy-Connection: keep-alive\r\nContent-Length: 5\r\n\r\ndeny!"),
+                PEER::ReadRequest(),
+                PEER::Send("HTTP/1.0 407 Again\r\nProxy-Connection: keep-alive\r\n"
+                           "Content-Length: 4\r\n\r\nnope"),
+                PEER::Close()}});
+    Response r = Get(peer, "/r", NETVANE_BODY_TO_BUFFER, 64, "X-A: 1\r\n");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.header.Status, 407);
+    EXPECT_STREQ(r.header.StatusLine, "HTTP/1.0 407 Again");
+    EXPECT_EQ(r.body, "nope");
+    EXPECT_EQ(peer.accepted(), 1);
+    EXPECT_EQ(peer.received(0),
+              "GET /r HTTP/1.0\r\nHost: 127.0.0.1\r\nX-A: 1\r\n\r\n"
+              "GET /r HTTP/1.0\r\nHost: 127.0.0.1\r\nProxy-Authorization: \r\n"
+              "Proxy-Connection: Keep-Alive\r\nX-A: 1\r\n\r\n");
+}
+
+TEST_F(HttpRequest, ProxyChallengeWithCloseIsAnsweredOnANewConnection) {
+    const PEER::SCRIPT challenge = {
+        PEER::ReadRequest(),
+        PEER::Send("HTTP/1.0 407 Denied\r\nProxy-Authenticate: Basic realm=\"p\"\r\n"
+                   "Connection: close\r\n\r\n"),
+        PEER::Close()};
+    const PEER::SCRIPT answer = {PEER::ReadRequest(),
+                                 PEER::Send("HTTP/1.0 200 OK\r\n\r\nfine"), PEER::Close()};
+    PEER peer({challenge, answer});
+    Response r = Get(peer, "/r", NETVANE_BODY_TO_BUFFER);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.header.Status, 200);
+    EXPECT_EQ(r.body, "fine");
+    EXPECT_EQ(peer.accepted(), 2);
+    EXPECT_NE(peer.received(1).find("Proxy-Authorization: \r\n"), std::string::npos);
+}
+
+TEST_F(HttpRequest, ConcurrentCallsAreIndependent) {
+    constexpr int kCalls = 4;
+    std::vector<PEER::SCRIPT> scripts;
+    for (int i = 0; i < kCalls; ++i) {
+        scripts.push_back({PEER::ReadRequest(),
+                           PEER::Send("HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nabc"),
+                           PEER::Close()});
+    }
+    PEER peer(scripts);
+    std::vector<int32_t> codes(kCalls, -1);
+    std::vector<std::string> bodies(kCalls);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kCalls; ++i) {
+        threads.emplace_back([&, i] {
+            Response r = Get(peer, "/c", NETVANE_BODY_TO_BUFFER);
+            codes[i] = r.code;
+            bodies[i] = r.body;
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    for (int i = 0; i < kCalls; ++i) {
+        EXPECT_EQ(codes[i], 0);
+        EXPECT_EQ(bodies[i], "abc");
+    }
+}
+
+int32_t Post(const PEER& peer, const char* data, int32_t flags, NETVANE_HTTP_HEADER* header,
+             std::string* body) {
+    char buffer[256] = "untouched";
+    int32_t code = Netvane_HttpPostRequest("127.0.0.1", peer.port(), "/p", 2, header, data,
+                                           buffer, sizeof buffer, flags);
+    *body = buffer;
+    return code;
+}
+
+TEST_F(HttpRequest, PostSendsTextWithItsLength) {
+    PEER peer({{PEER::ReadRequest(), PEER::Send("HTTP/1.0 201 Created\r\n\r\nmade"),
+                PEER::Close()}});
+    NETVANE_HTTP_HEADER header;
+    std::string body;
+    EXPECT_EQ(Post(peer, "a=1&b=2", NETVANE_POST_DATA_TEXT | NETVANE_BODY_TO_BUFFER, &header,
+                   &body),
+              0);
+    EXPECT_EQ(header.Status, 201);
+    EXPECT_EQ(body, "made");
+    EXPECT_EQ(peer.received(0),
+              "POST /p HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Length: 7\r\n\r\na=1&b=2");
+}
+
+TEST_F(HttpRequest, PostOfFileSendsEveryByteIncludingNul) {
+    testsupport::TempDir dir;
+    const std::string path = dir.join("data.bin");
+    const std::string data("x\0y\0z", 5);
+    ASSERT_TRUE(testsupport::WriteFile(path, data));
+    PEER peer({{PEER::ReadRequest(), PEER::Send("HTTP/1.0 200 OK\r\n\r\n"), PEER::Close()}});
+    NETVANE_HTTP_HEADER header;
+    std::string body;
+    EXPECT_EQ(Post(peer, path.c_str(), NETVANE_POST_DATA_FILE, &header, &body), 0);
+    EXPECT_EQ(peer.received(0),
+              "POST /p HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Length: 5\r\n\r\n" + data);
+}
+
+TEST_F(HttpRequest, PostWithoutDataOrWithMissingFileDoesNotConnect) {
+    PEER peer({});
+    NETVANE_HTTP_HEADER header;
+    memset(&header, 0x5A, sizeof header);
+    std::string body;
+    EXPECT_EQ(Post(peer, "text", NETVANE_BODY_TO_BUFFER, &header, &body), 0);
+    EXPECT_EQ(Post(peer, nullptr, NETVANE_POST_DATA_TEXT, &header, &body), 0);
+    testsupport::TempDir dir;
+    EXPECT_EQ(Post(peer, dir.join("missing.bin").c_str(), NETVANE_POST_DATA_FILE, &header, &body),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(header.Status, 0x5A5A5A5A);
+    EXPECT_EQ(peer.accepted(), 0);
+}
+
+TEST_F(HttpRequest, PostChallengeRepeatsWithDataAndConnectionLineFirst) {
+    PEER peer({{PEER::ReadRequest(),
+                PEER::Send("HTTP/1.0 407 Denied\r\nProxy-Authenticate: Basic realm=\"p\"\r\n"
+                           "Proxy-Connection: keep-alive\r\nContent-Length: 0\r\n\r\n"),
+                PEER::ReadRequest(), PEER::Send("HTTP/1.0 200 OK\r\n\r\nok"), PEER::Close()}});
+    NETVANE_HTTP_HEADER header;
+    std::string body;
+    EXPECT_EQ(Post(peer, "d=1", NETVANE_POST_DATA_TEXT | NETVANE_BODY_TO_BUFFER, &header, &body),
+              0);
+    EXPECT_EQ(body, "ok");
+    EXPECT_EQ(peer.received(0),
+              "POST /p HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Length: 3\r\n\r\nd=1"
+              "POST /p HTTP/1.0\r\nHost: 127.0.0.1\r\nProxy-Connection: Keep-Alive\r\n"
+              "Proxy-Authorization: \r\nContent-Length: 3\r\n\r\nd=1");
+}
+
+}  // namespace

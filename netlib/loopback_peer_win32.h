@@ -1,0 +1,138 @@
+// A scripted server on 127.0.0.1 inside a test program: it accepts the
+// connections of one test in turn and plays, on each, a list of steps. What
+// each connection received is kept for the test to check. Every wait is
+// bounded, so a test that goes wrong ends instead of hanging.
+#pragma once
+
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class LOOPBACK_PEER {
+public:
+    enum class Kind { kReadRequest, kSend, kPause, kClose };
+    struct STEP {
+        Kind kind;
+        std::string bytes;
+        int milliseconds;
+    };
+    using SCRIPT = std::vector<STEP>;
+
+    static STEP ReadRequest() { return {Kind::kReadRequest, "", 0}; }
+    static STEP Send(const std::string& bytes) { return {Kind::kSend, bytes, 0}; }
+    static STEP Pause(int milliseconds) { return {Kind::kPause, "", milliseconds}; }
+    static STEP Close() { return {Kind::kClose, "", 0}; }
+
+    // One script per connection, in the order the connections arrive.
+    explicit LOOPBACK_PEER(std::vector<SCRIPT> scripts) : scripts_(std::move(scripts)) {
+        listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(listener_, 8);
+        int size = sizeof address;
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+        port_ = ntohs(address.sin_port);
+        received_.resize(scripts_.size());
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~LOOPBACK_PEER() {
+        thread_.join();
+        closesocket(listener_);
+    }
+
+    int port() const { return port_; }
+    int accepted() const { return accepted_.load(); }
+    std::string received(size_t connection) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return connection < received_.size() ? received_[connection] : "";
+    }
+
+private:
+    void Serve() {
+        for (size_t i = 0; i < scripts_.size(); ++i) {
+            if (!Readable(listener_, 5000)) return;
+            SOCKET s = accept(listener_, nullptr, nullptr);
+            if (s == INVALID_SOCKET) return;
+            ++accepted_;
+            Play(s, i);
+            closesocket(s);
+        }
+    }
+
+    static bool Readable(SOCKET s, int milliseconds) {
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(s, &set);
+        timeval limit = {milliseconds / 1000, (milliseconds % 1000) * 1000};
+        return select(0, &set, nullptr, nullptr, &limit) > 0;
+    }
+
+    // Reads one request: the header up to its empty line and as many body
+    // bytes as its Content-Length names.
+    void ReadOneRequest(SOCKET s, size_t connection) {
+        std::string got;
+        size_t need = std::string::npos;
+        for (;;) {
+            if (need == std::string::npos) {
+                size_t end = got.find("\r\n\r\n");
+                if (end != std::string::npos) {
+                    need = end + 4 + ContentLength(got.substr(0, end));
+                }
+            }
+            if (need != std::string::npos && got.size() >= need) break;
+            if (!Readable(s, 5000)) break;
+            char c;
+            if (recv(s, &c, 1, 0) != 1) break;
+            got += c;
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        received_[connection] += got;
+    }
+
+    static size_t ContentLength(const std::string& header) {
+        size_t at = header.find("Content-Length: ");
+        return at == std::string::npos ? 0 : std::stoul(header.substr(at + 16));
+    }
+
+    void Play(SOCKET s, size_t connection) {
+        for (const STEP& step : scripts_[connection]) {
+            switch (step.kind) {
+                case Kind::kReadRequest: ReadOneRequest(s, connection); break;
+                case Kind::kSend:
+                    send(s, step.bytes.data(), static_cast<int>(step.bytes.size()), 0);
+                    break;
+                case Kind::kPause: Sleep(static_cast<DWORD>(step.milliseconds)); break;
+                case Kind::kClose: return;
+            }
+        }
+        // Without a close step the peer waits for the caller to hang up.
+        char c;
+        while (Readable(s, 5000) && recv(s, &c, 1, 0) > 0) {
+        }
+    }
+
+    std::vector<SCRIPT> scripts_;
+    SOCKET listener_ = INVALID_SOCKET;
+    int port_ = 0;
+    std::atomic<int> accepted_{0};
+    std::mutex mutex_;
+    std::vector<std::string> received_;
+    std::thread thread_;
+};
+
+// Starts and ends Windows Sockets around a test, as the service's workers do.
+class WINSOCK_SESSION {
+public:
+    WINSOCK_SESSION() {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+    }
+    ~WINSOCK_SESSION() { WSACleanup(); }
+};
