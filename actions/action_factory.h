@@ -9,8 +9,11 @@ class OBJECT_OWNER;
 
 enum ACTION_TYPE_CODE {
     ActionTypeCopyFiles = 102,
+    ActionTypeSendMail = 107,
     ActionTypeWriteLog = 108,
     ActionTypeWriteFile = 111,
+    ActionTypeReceiveMail = 114,
+    ActionTypeHttpRequest = 116,
 };
 
 // A new object of the action class with that code, owned by owner; null for
