@@ -15,7 +15,7 @@
 
 class LOOPBACK_PEER {
 public:
-    enum class Kind { kReadRequest, kSend, kPause, kClose };
+    enum class Kind { kReadRequest, kReadUntil, kSend, kPause, kClose };
     struct STEP {
         Kind kind;
         std::string bytes;
@@ -24,6 +24,10 @@ public:
     using SCRIPT = std::vector<STEP>;
 
     static STEP ReadRequest() { return {Kind::kReadRequest, "", 0}; }
+    // Reads up to and including the end text (a line-based dialogue's
+    // command, a mail's final dot).
+    static STEP ReadUntil(const std::string& end) { return {Kind::kReadUntil, end, 0}; }
+    static STEP ReadLine() { return ReadUntil("\n"); }
     static STEP Send(const std::string& bytes) { return {Kind::kSend, bytes, 0}; }
     static STEP Pause(int milliseconds) { return {Kind::kPause, "", milliseconds}; }
     static STEP Close() { return {Kind::kClose, "", 0}; }
@@ -96,6 +100,18 @@ private:
         received_[connection] += got;
     }
 
+    void ReadUntilEnd(SOCKET s, size_t connection, const std::string& end) {
+        std::string got;
+        while (got.size() < end.size() || got.compare(got.size() - end.size(), end.size(), end) != 0) {
+            if (!Readable(s, 5000)) break;
+            char c;
+            if (recv(s, &c, 1, 0) != 1) break;
+            got += c;
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        received_[connection] += got;
+    }
+
     static size_t ContentLength(const std::string& header) {
         size_t at = header.find("Content-Length: ");
         return at == std::string::npos ? 0 : std::stoul(header.substr(at + 16));
@@ -105,6 +121,7 @@ private:
         for (const STEP& step : scripts_[connection]) {
             switch (step.kind) {
                 case Kind::kReadRequest: ReadOneRequest(s, connection); break;
+                case Kind::kReadUntil: ReadUntilEnd(s, connection, step.bytes); break;
                 case Kind::kSend:
                     send(s, step.bytes.data(), static_cast<int>(step.bytes.size()), 0);
                     break;
