@@ -32,13 +32,20 @@ public:
     static STEP Pause(int milliseconds) { return {Kind::kPause, "", milliseconds}; }
     static STEP Close() { return {Kind::kClose, "", 0}; }
 
-    // One script per connection, in the order the connections arrive.
-    explicit LOOPBACK_PEER(std::vector<SCRIPT> scripts) : scripts_(std::move(scripts)) {
+    // One script per connection, in the order the connections arrive; on
+    // the given port, or on one the system picks. A port that cannot be
+    // had shows as port() 0.
+    explicit LOOPBACK_PEER(std::vector<SCRIPT> scripts, int port = 0) : scripts_(std::move(scripts)) {
         listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
         sockaddr_in address = {};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        address.sin_port = htons(static_cast<u_short>(port));
+        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            scripts_.clear();
+            thread_ = std::thread([] {});
+            return;
+        }
         listen(listener_, 8);
         int size = sizeof address;
         getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
