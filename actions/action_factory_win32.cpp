@@ -4,11 +4,14 @@
 #include "actions/boot.h"
 #include "actions/copy_files.h"
 #include "actions/delete_files.h"
+#include "actions/http_request.h"
 #include "actions/odbc_action.h"
 #include "actions/popup.h"
 #include "actions/read_file.h"
+#include "actions/receive_mail.h"
 #include "actions/rename_files.h"
 #include "actions/run_program.h"
+#include "actions/send_mail.h"
 #include "actions/service_control.h"
 #include "actions/wait.h"
 #include "actions/write_file.h"
@@ -27,13 +30,16 @@ const OBJECT_CLASS_ROW kActionClasses[] = {
     {TypeRenameFiles, CreateObjectOf<ACTION_RENAME_FILES>},
     {TypeOdbc, CreateObjectOf<ACTION_ODBC>},
     {TypeWait, CreateObjectOf<ACTION_WAIT>},
+    {TypeSendMail, CreateObjectOf<ACTION_SEND_MAIL>},
     {TypeWriteLog, CreateObjectOf<ACTION_WRITE_LOG>},
     {TypePopup, CreateObjectOf<ACTION_POPUP>},
     {TypeReadFile, CreateObjectOf<ACTION_READ_FILE>},
     {TypeWriteFile, CreateObjectOf<ACTION_WRITE_FILE>},
     {TypeServiceControl, CreateObjectOf<ACTION_SERVICE_CONTROL>},
     {TypeAssign, CreateObjectOf<ACTION_ASSIGN>},
+    {TypeReceiveMail, CreateObjectOf<ACTION_RECEIVE_MAIL>},
     {TypeXml, CreateObjectOf<ACTION_XML>},
+    {TypeHttpRequest, CreateObjectOf<ACTION_HTTP_REQUEST>},
 };
 
 const OBJECT_CLASS_ROW* FindActionClass(int32_t code) {

@@ -16,3 +16,11 @@ int UnprotectText(const char* stored, char* out, int capacity);
 
 // 1 when the text carries the marker of the protected form.
 int IsProtectedText(const char* text);
+
+// Room for the stored form of any password of the settings.
+constexpr int kProtectedTextCapacity = 2048;
+
+// The secret stored under the registry root (Mailserver or Pop3server
+// Password), opened; "" when it is missing or its seal does not open. The
+// capacity bounds the secret, not the stored form.
+void ReadProtectedSetting(const char* subKey, const char* valueName, char* out, int capacity);

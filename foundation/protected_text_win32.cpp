@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "foundation/registry.h"
 #include "foundation/strings.h"
 
 namespace {
@@ -105,4 +106,11 @@ int UnprotectText(const char* stored, char* out, int capacity) {
     memcpy(out, opened.get()->pbData, size);
     out[size] = '\0';
     return 0;
+}
+
+void ReadProtectedSetting(const char* subKey, const char* valueName, char* out, int capacity) {
+    char stored[kProtectedTextCapacity];
+    ReadSettingString(subKey, valueName, "", stored, sizeof stored);
+    UnprotectText(stored, out, capacity);
+    SecureZeroMemory(stored, sizeof stored);
 }

@@ -64,14 +64,20 @@ TEST(RunProcess, ExitCodesAndFailures) {
     EXPECT_EQ(RunProcess(Probe().c_str(), (fits + "x").c_str(), nullptr, 0, 1), -1);
 }
 
-DWORD WINAPI WaitForever(void*) {
+DWORD WINAPI WaitForever(void* started) {
+    SetEvent(static_cast<HANDLE>(started));
     Sleep(INFINITE);
     return 0;
 }
 
 TEST(Threads, StartKillAndClose) {
-    HANDLE thread = StartThread(WaitForever, nullptr);
+    // Killed only once it waits: a thread ended while the runtime still sets
+    // it up can take the runtime's locks with it.
+    HANDLE started = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE thread = StartThread(WaitForever, started);
     ASSERT_NE(thread, nullptr);
+    ASSERT_EQ(WaitForSingleObject(started, 10000), WAIT_OBJECT_0);
+    CloseHandle(started);
     EXPECT_NE(KillThread(thread, -1), 0);
     ASSERT_EQ(WaitForSingleObject(thread, 5000), WAIT_OBJECT_0);
     DWORD code = 0;

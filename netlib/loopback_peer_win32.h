@@ -13,13 +13,18 @@
 #include <thread>
 #include <vector>
 
-// A socket bound to 127.0.0.1 at a port the system picks.
+// A socket bound to 127.0.0.1 at *port, or at a port the system picks when
+// *port is 0; afterwards *port tells the port, 0 when it could not be had.
 inline SOCKET BindLoopback(int* port) {
     SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     sockaddr_in address = {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    address.sin_port = htons(static_cast<u_short>(*port));
+    if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        *port = 0;
+        return s;
+    }
     int size = sizeof address;
     getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
     *port = ntohs(address.sin_port);
@@ -35,7 +40,7 @@ inline int UnusedLoopbackPort() {
 
 class LOOPBACK_PEER {
 public:
-    enum class Kind { kReadRequest, kSend, kPause, kClose };
+    enum class Kind { kReadRequest, kReadUntil, kSend, kPause, kClose };
     struct STEP {
         Kind kind;
         std::string bytes;
@@ -44,13 +49,25 @@ public:
     using SCRIPT = std::vector<STEP>;
 
     static STEP ReadRequest() { return {Kind::kReadRequest, "", 0}; }
+    // Reads up to and including the end text (a line-based dialogue's
+    // command, a mail's final dot).
+    static STEP ReadUntil(const std::string& end) { return {Kind::kReadUntil, end, 0}; }
+    static STEP ReadLine() { return ReadUntil("\n"); }
     static STEP Send(const std::string& bytes) { return {Kind::kSend, bytes, 0}; }
     static STEP Pause(int milliseconds) { return {Kind::kPause, "", milliseconds}; }
     static STEP Close() { return {Kind::kClose, "", 0}; }
 
-    // One script per connection, in the order the connections arrive.
-    explicit LOOPBACK_PEER(std::vector<SCRIPT> scripts) : scripts_(std::move(scripts)) {
+    // One script per connection, in the order the connections arrive; on
+    // the given port, or on one the system picks. A port that cannot be
+    // had shows as port() 0.
+    explicit LOOPBACK_PEER(std::vector<SCRIPT> scripts, int port = 0) : scripts_(std::move(scripts)) {
+        port_ = port;
         listener_ = BindLoopback(&port_);
+        if (port_ == 0) {
+            scripts_.clear();
+            thread_ = std::thread([] {});
+            return;
+        }
         listen(listener_, 8);
         received_.resize(scripts_.size());
         thread_ = std::thread([this] { Serve(); });
@@ -109,6 +126,18 @@ private:
         received_[connection] += got;
     }
 
+    void ReadUntilEnd(SOCKET s, size_t connection, const std::string& end) {
+        std::string got;
+        while (got.size() < end.size() || got.compare(got.size() - end.size(), end.size(), end) != 0) {
+            if (!Readable(s, 5000)) break;
+            char c;
+            if (recv(s, &c, 1, 0) != 1) break;
+            got += c;
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        received_[connection] += got;
+    }
+
     static size_t ContentLength(const std::string& header) {
         size_t at = header.find("Content-Length: ");
         return at == std::string::npos ? 0 : std::stoul(header.substr(at + 16));
@@ -118,6 +147,7 @@ private:
         for (const STEP& step : scripts_[connection]) {
             switch (step.kind) {
                 case Kind::kReadRequest: ReadOneRequest(s, connection); break;
+                case Kind::kReadUntil: ReadUntilEnd(s, connection, step.bytes); break;
                 case Kind::kSend:
                     send(s, step.bytes.data(), static_cast<int>(step.bytes.size()), 0);
                     break;

@@ -1,0 +1,64 @@
+// Blocking TCP for the mail dialogues (SMTP on a worker thread, POP3 on the
+// service thread). The functions keep no state; failures are reported as
+// service messages and the caller adds its own run reports. The caller
+// starts Windows Sockets before the first call and ends it after the last.
+#pragma once
+
+#include <cstdint>
+
+// A socket handle; kNoMailSocket stands for no connection.
+using MAIL_SOCKET = uintptr_t;
+constexpr MAIL_SOCKET kNoMailSocket = static_cast<MAIL_SOCKET>(-1);
+
+// Answers of TcpReadLine.
+enum { MailLineRead = 1, MailLineFull = 0, MailLineFailed = -1 };
+
+// The connected socket, or kNoMailSocket (no socket stays open then).
+MAIL_SOCKET TcpConnect(const char* host, int32_t port);
+// 1 when the peer ended its side and the close succeeded, else 0; the socket
+// is closed either way.
+int TcpCloseGracefully(MAIL_SOCKET socket);
+// 1 with the dotted IPv4 address of the local end; 0 with "".
+int TcpLocalAddress(MAIL_SOCKET socket, char* target, int capacity);
+// 0 when all of the text went out, 1 when a send fell short.
+int TcpSendAll(MAIL_SOCKET socket, const char* text);
+// Formats a command (cut to 1023 characters), traces it behind "C: " - the
+// password and plain authentication commands without their argument - and
+// sends it as TcpSendAll does.
+int TcpSendFormatted(MAIL_SOCKET socket, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
+// Reads one line up to and including its LF, never a byte beyond it. Each
+// pause of the peer may last timeoutSeconds. MailLineFull when capacity - 1
+// bytes came without a LF; MailLineFailed on a time-out (reported) or a
+// closed connection (not reported), with what came so far in the buffer.
+int TcpReadLine(MAIL_SOCKET socket, char* buffer, int capacity, int32_t timeoutSeconds);
+// Sends a file in blocks, Base64 in lines of 80 or as text under the line
+// rules of mail data; 0, or -1 when it cannot be opened or read.
+int TcpSendFile(MAIL_SOCKET socket, const char* path, int base64);
+
+// The debug trace of the dialogues: "C: " and "S: " lines.
+void MailTrace(const char* prefix, const char* text);
+// Tests see the trace instead of the debug output; null restores it.
+void SetMailTraceForTesting(void (*trace)(const char* text));
+
+// While a scope lives, every wait of the calling thread also ends (as a
+// failure, without a report) once stop(argument) holds: a worker that is
+// asked to stop must not sit out the peer's time-out.
+class MAIL_STOP_SCOPE {
+public:
+    MAIL_STOP_SCOPE(bool (*stop)(void* argument), void* argument);
+    ~MAIL_STOP_SCOPE();
+    MAIL_STOP_SCOPE(const MAIL_STOP_SCOPE&) = delete;
+    MAIL_STOP_SCOPE& operator=(const MAIL_STOP_SCOPE&) = delete;
+
+private:
+    bool (*previousStop_)(void*);
+    void* previousArgument_;
+};
+
+// How long the drain of TcpCloseGracefully waits for each piece from a peer
+// that does not end its side; tests shorten it. A negative value restores it.
+void SetMailDrainWaitForTesting(int32_t milliseconds);

@@ -1,0 +1,278 @@
+#include "actions/mail_socket.h"
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "actions/mail_data_lines.h"
+#include "engine/report.h"
+#include "foundation/base64.h"
+#include "foundation/strings.h"
+
+namespace {
+
+constexpr int kSendBufferSize = 65535;
+constexpr int kSendPiece = 65534;
+constexpr int kCommandCapacity = 1024;
+constexpr int kDrainPiece = 1000;
+constexpr int kFileBlock = 24000;
+constexpr int kBase64TextCapacity = 33000;
+constexpr int kBase64LineLength = 80;
+constexpr int kTraceCapacity = 1100;
+// A wait looks at the stop request this often.
+constexpr DWORD kWaitSliceMs = 100;
+// A peer that keeps its side open after ours is shut gets this long per
+// pause before the close goes ahead without it.
+constexpr int32_t kDrainWaitMs = 30000;
+
+std::atomic<int32_t> g_drainWaitMs{kDrainWaitMs};
+std::atomic<void (*)(const char*)> g_trace{nullptr};
+
+thread_local bool (*t_stop)(void*) = nullptr;
+thread_local void* t_stopArgument = nullptr;
+
+bool StopRequested() { return t_stop != nullptr && t_stop(t_stopArgument); }
+
+enum WAIT_RESULT { WaitReady, WaitTimedOut, WaitFailed };
+
+// Waits in slices, so that a stop request ends the wait soon.
+WAIT_RESULT WaitReadable(SOCKET s, int64_t milliseconds) {
+    if (milliseconds < 0) milliseconds = 0;
+    for (;;) {
+        if (StopRequested()) return WaitFailed;
+        const int64_t slice = milliseconds < kWaitSliceMs ? milliseconds : kWaitSliceMs;
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(s, &set);
+        timeval limit = {static_cast<long>(slice / 1000), static_cast<long>((slice % 1000) * 1000)};
+        int ready = select(0, &set, nullptr, nullptr, &limit);
+        if (ready > 0) return WaitReady;
+        if (ready < 0) return WaitFailed;
+        milliseconds -= slice;
+        if (milliseconds <= 0) return WaitTimedOut;
+    }
+}
+
+void CloseOrReport(SOCKET s) {
+    if (closesocket(s) != 0) ReportMessage(MessageError, "CloseSocketFailed");
+}
+
+// The commands whose argument is a secret, traced without it.
+const char* const kSecretCommands[] = {"PASS ", "AUTH PLAIN "};
+
+void TraceCommand(const char* command) {
+    for (const char* secret : kSecretCommands) {
+        const size_t length = strlen(secret);
+        if (strncmp(command, secret, length) == 0) {
+            char word[16];
+            LeftPart(command, static_cast<int>(length) - 1, word, sizeof word);
+            MailTrace("C: ", word);
+            return;
+        }
+    }
+    MailTrace("C: ", command);
+}
+
+struct FILE_CLOSER {
+    void operator()(FILE* f) const { fclose(f); }
+};
+struct FREE_BLOCK {
+    void operator()(char* p) const { free(p); }
+};
+
+}  // namespace
+
+MAIL_STOP_SCOPE::MAIL_STOP_SCOPE(bool (*stop)(void*), void* argument)
+    : previousStop_(t_stop), previousArgument_(t_stopArgument) {
+    t_stop = stop;
+    t_stopArgument = argument;
+}
+
+MAIL_STOP_SCOPE::~MAIL_STOP_SCOPE() {
+    t_stop = previousStop_;
+    t_stopArgument = previousArgument_;
+}
+
+void SetMailDrainWaitForTesting(int32_t milliseconds) {
+    g_drainWaitMs.store(milliseconds < 0 ? kDrainWaitMs : milliseconds);
+}
+
+void SetMailTraceForTesting(void (*trace)(const char*)) { g_trace.store(trace); }
+
+void MailTrace(const char* prefix, const char* text) {
+    char line[kTraceCapacity];
+    CopyBounded(line, prefix, sizeof line);
+    AppendBounded(line, text, sizeof line);
+    TrimRightSet(line, "\r\n");
+    AppendBounded(line, "\r\n", sizeof line);
+    void (*trace)(const char*) = g_trace.load();
+    if (trace != nullptr) {
+        trace(line);
+        return;
+    }
+    OutputDebugStringA(line);
+}
+
+MAIL_SOCKET TcpConnect(const char* host, int32_t port) {
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (s == INVALID_SOCKET) {
+        ReportMessage(MessageError, "CannotCreateSocket");
+        return kNoMailSocket;
+    }
+    int size = kSendBufferSize;
+    setsockopt(s, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&size), sizeof size);
+
+    sockaddr_in peer = {};
+    peer.sin_family = AF_INET;
+    peer.sin_port = htons(static_cast<u_short>(port));
+    peer.sin_addr.s_addr = inet_addr(host != nullptr ? host : "");
+    if (peer.sin_addr.s_addr == INADDR_NONE) {
+        hostent* entry = gethostbyname(host != nullptr ? host : "");
+        if (entry == nullptr || entry->h_addr_list == nullptr || entry->h_addr_list[0] == nullptr ||
+            entry->h_length != static_cast<int>(sizeof peer.sin_addr)) {
+            ReportMessage(MessageError, "CantGetHostName", host);
+            closesocket(s);
+            return kNoMailSocket;
+        }
+        memcpy(&peer.sin_addr, entry->h_addr_list[0], sizeof peer.sin_addr);
+    }
+
+    sockaddr_in local = {};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+        ReportMessage(MessageError, "BindFailed");
+        closesocket(s);
+        return kNoMailSocket;
+    }
+    if (connect(s, reinterpret_cast<sockaddr*>(&peer), sizeof peer) != 0) {
+        ReportMessage(MessageError, "ConnectFailed");
+        closesocket(s);
+        return kNoMailSocket;
+    }
+    return static_cast<MAIL_SOCKET>(s);
+}
+
+int TcpCloseGracefully(MAIL_SOCKET socket) {
+    SOCKET s = static_cast<SOCKET>(socket);
+    if (shutdown(s, SD_SEND) != 0) {
+        closesocket(s);
+        return 0;
+    }
+    char discard[kDrainPiece];
+    for (;;) {
+        if (WaitReadable(s, g_drainWaitMs.load()) != WaitReady) {
+            CloseOrReport(s);
+            return 0;
+        }
+        int got = recv(s, discard, sizeof discard, 0);
+        if (got == 0) break;
+        if (got < 0) {
+            CloseOrReport(s);
+            return 0;
+        }
+    }
+    if (closesocket(s) != 0) {
+        ReportMessage(MessageError, "CloseSocketFailed");
+        return 0;
+    }
+    return 1;
+}
+
+int TcpLocalAddress(MAIL_SOCKET socket, char* target, int capacity) {
+    CopyBounded(target, "", capacity);
+    sockaddr_in local = {};
+    int size = sizeof local;
+    if (getsockname(static_cast<SOCKET>(socket), reinterpret_cast<sockaddr*>(&local), &size) != 0) {
+        ReportMessage(MessageError, "GetsockaddrFailed");
+        return 0;
+    }
+    CopyBounded(target, inet_ntoa(local.sin_addr), capacity);
+    return 1;
+}
+
+static int SendBytes(SOCKET s, const char* bytes, size_t length) {
+    while (length > 0) {
+        const int piece = length < static_cast<size_t>(kSendPiece) ? static_cast<int>(length) : kSendPiece;
+        if (send(s, bytes, piece, 0) != piece) {
+            ReportMessage(MessageError, "SendFailed");
+            return 1;
+        }
+        bytes += piece;
+        length -= static_cast<size_t>(piece);
+    }
+    return 0;
+}
+
+int TcpSendAll(MAIL_SOCKET socket, const char* text) {
+    if (text == nullptr) return 0;
+    return SendBytes(static_cast<SOCKET>(socket), text, strlen(text));
+}
+
+int TcpSendFormatted(MAIL_SOCKET socket, const char* format, ...) {
+    char command[kCommandCapacity];
+    va_list args;
+    va_start(args, format);
+    int n = vsnprintf(command, sizeof command, format, args);
+    va_end(args);
+    if (n < 0) command[0] = '\0';
+    TraceCommand(command);
+    int result = TcpSendAll(socket, command);
+    SecureZeroMemory(command, sizeof command);
+    return result;
+}
+
+int TcpReadLine(MAIL_SOCKET socket, char* buffer, int capacity, int32_t timeoutSeconds) {
+    if (capacity <= 0) return MailLineFull;
+    memset(buffer, 0, static_cast<size_t>(capacity));
+    SOCKET s = static_cast<SOCKET>(socket);
+    int stored = 0;
+    while (stored < capacity - 1) {
+        WAIT_RESULT wait = WaitReadable(s, static_cast<int64_t>(timeoutSeconds) * 1000);
+        if (wait == WaitTimedOut) {
+            ReportMessage(MessageError, "ConnectionTimeout");
+            return MailLineFailed;
+        }
+        if (wait != WaitReady) return MailLineFailed;
+        u_long waiting = 0;
+        if (ioctlsocket(s, FIONREAD, &waiting) != 0 || waiting == 0) return MailLineFailed;
+        for (; waiting > 0 && stored < capacity - 1; --waiting) {
+            char c;
+            if (recv(s, &c, 1, 0) != 1) return MailLineFailed;
+            buffer[stored++] = c;
+            if (c == '\n') return MailLineRead;
+        }
+    }
+    return MailLineFull;
+}
+
+int TcpSendFile(MAIL_SOCKET socket, const char* path, int base64) {
+    std::unique_ptr<FILE, FILE_CLOSER> file(fopen(path != nullptr ? path : "", "rbN"));
+    if (!file) return -1;
+    const int textCapacity =
+        base64 != 0 ? kBase64TextCapacity : MAIL_DATA_LINES::OutputBound(kFileBlock) + 1;
+    std::unique_ptr<char, FREE_BLOCK> block(static_cast<char*>(malloc(kFileBlock)));
+    std::unique_ptr<char, FREE_BLOCK> text(static_cast<char*>(malloc(static_cast<size_t>(textCapacity))));
+    if (!block || !text) return -1;
+    SOCKET s = static_cast<SOCKET>(socket);
+    MAIL_DATA_LINES lines;
+    for (;;) {
+        memset(block.get(), 0, kFileBlock);
+        size_t got = fread(block.get(), 1, kFileBlock, file.get());
+        if (got == 0) return ferror(file.get()) ? -1 : 0;
+        if (base64 != 0) {
+            Base64Encode(block.get(), static_cast<int>(got), text.get(), textCapacity, kBase64LineLength, 0);
+            SendBytes(s, text.get(), strlen(text.get()));
+        } else {
+            const int length = static_cast<int>(strnlen(block.get(), got));
+            SendBytes(s, text.get(), static_cast<size_t>(lines.Convert(block.get(), length, text.get())));
+        }
+    }
+}

@@ -1,0 +1,55 @@
+// What the mail tests share: the dialogue trace and the service messages
+// recorded while a test runs, and the scripted peer's steps in short form.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "actions/mail_socket.h"
+#include "engine/pool_test_support.h"
+#include "netlib/loopback_peer_win32.h"
+
+namespace mailtest {
+
+using PEER = LOOPBACK_PEER;
+
+class TRACE_LOG {
+public:
+    TRACE_LOG() {
+        Text().clear();
+        SetMailTraceForTesting(&TRACE_LOG::Add);
+    }
+    ~TRACE_LOG() { SetMailTraceForTesting(nullptr); }
+    std::string text() {
+        std::lock_guard<std::mutex> lock(Mutex());
+        return Text();
+    }
+
+private:
+    static std::mutex& Mutex() {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static std::string& Text() {
+        static std::string text;
+        return text;
+    }
+    static void Add(const char* line) {
+        std::lock_guard<std::mutex> lock(Mutex());
+        Text() += line;
+    }
+};
+
+// The keys of the service messages recorded so far.
+inline std::vector<std::string> MessageKeys(const pooltest::ReportLog& log) {
+    std::vector<std::string> keys;
+    for (const pooltest::REPORT& r : log.All())
+        if (r.section == "MESSAGES") keys.push_back(r.key);
+    return keys;
+}
+
+inline PEER::STEP Say(const std::string& line) { return PEER::Send(line); }
+inline PEER::STEP Hear() { return PEER::ReadLine(); }
+
+}  // namespace mailtest

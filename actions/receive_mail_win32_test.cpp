@@ -1,0 +1,190 @@
+#include "actions/receive_mail.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "actions/action_test_support.h"
+#include "actions/mail_test_support_win32.h"
+#include "engine/run_context.h"
+#include "engine/task_pool.h"
+
+namespace {
+
+using mailtest::Hear;
+using mailtest::PEER;
+using mailtest::Say;
+
+std::string Element(int port, const std::string& extra) {
+    return "<RECEIVE-MAIL><Host>127.0.0.1</Host><Port>" + std::to_string(port) +
+           "</Port><Account>joe</Account><Timeout>1</Timeout>" + extra + "</RECEIVE-MAIL>";
+}
+
+PEER::SCRIPT Login() {
+    return {Say("+OK ready\r\n"), Hear(), Say("+OK\r\n"), Hear(), Say("+OK in\r\n")};
+}
+
+// A mailbox of messages, each fetched and deleted, then the end and QUIT.
+PEER::SCRIPT Mailbox(const std::vector<std::string>& messages, bool deleteAfter) {
+    PEER::SCRIPT s = Login();
+    for (const std::string& m : messages) {
+        s.push_back(Hear());
+        s.push_back(Say("+OK " + std::to_string(m.size()) + " octets\r\n" + m + ".\r\n"));
+        if (deleteAfter) {
+            s.push_back(Hear());
+            s.push_back(Say("+OK deleted\r\n"));
+        }
+    }
+    s.push_back(Hear());
+    s.push_back(Say("-ERR no such message\r\n"));
+    s.push_back(Hear());
+    s.push_back(Say("+OK bye\r\n"));
+    return s;
+}
+
+struct RUN {
+    actiontest::REPORT_LOG owner;
+    ACTION_RECEIVE_MAIL action{&owner};
+    RUN_CONTEXT context;
+    explicit RUN(const std::string& element) { EXPECT_TRUE(actiontest::LoadObject(&action, element)); }
+    std::string Text(const char* name) {
+        char text[2000];
+        context.GetVariableText(name, text, sizeof text);
+        return text;
+    }
+};
+
+TEST(ReceiveMail, MessagesOnePerPollEachDeleted) {
+    WINSOCK_SESSION winsock;
+    mailtest::TRACE_LOG trace;
+    const std::vector<std::string> messages = {"Subject: 1\r\n\r\none\r\n", "..x\r\n", "three\r\n"};
+    PEER peer({Mailbox(messages, true)});
+    RUN run(Element(peer.port(), "<Password>" + std::string() + "</Password>"));
+    char scrambled[50];
+    GetPasswordAttribute("pw", scrambled, sizeof scrambled);
+    run.action.SetAttributeText(ReceiveMailAttrPassword, scrambled);
+    run.action.Execute(&run.context);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(run.action.Poll(), PollMulti) << i;
+        EXPECT_EQ(run.Text("MailNr"), std::to_string(i + 1));
+        EXPECT_EQ(run.Text("RawMail"), messages[static_cast<size_t>(i)]);
+        EXPECT_EQ(run.context.ResultCode(), ResultOk);
+        VARIABLE* raw = run.context.FindVariable("RawMail");
+        ASSERT_NE(raw, nullptr);
+        EXPECT_EQ(raw->Origin(), OriginOutside);
+    }
+    EXPECT_EQ(run.action.Poll(), PollEnd);
+    EXPECT_EQ(run.context.ResultCode(), ResultOutOfData);
+    EXPECT_EQ(run.Text("MailNr"), "3");
+    EXPECT_EQ(run.action.Poll(), PollEnd);
+    EXPECT_EQ(peer.received(0), "USER joe\r\nPASS pw\r\nRETR 1\r\nDELE 1\r\nRETR 2\r\nDELE 2\r\n"
+                                "RETR 3\r\nDELE 3\r\nRETR 4\r\nQUIT\r\n");
+    std::string shown = trace.text();
+    EXPECT_NE(shown.find("C: PASS\r\n"), std::string::npos);
+    EXPECT_EQ(shown.find("pw"), std::string::npos);
+    EXPECT_EQ(shown.find("one"), std::string::npos);
+    EXPECT_TRUE(run.owner.Has("CloseTcpConnection"));
+}
+
+TEST(ReceiveMail, MailboxVariants) {
+    WINSOCK_SESSION winsock;
+    struct CASE {
+        const char* name;
+        PEER::SCRIPT script;
+        std::string extra;
+        int firstPoll;
+        int32_t result;
+        std::string mailNr;
+        std::string rawMail;
+        std::string commands;
+    } cases[] = {
+        {"empty", Mailbox({}, true), "", PollEnd, ResultOutOfData, "0", "",
+         "USER joe\r\nPASS \r\nRETR 1\r\nQUIT\r\n"},
+        {"first only", Mailbox({"a\r\n"}, true), "<MultiExecute>0</MultiExecute>", PollEnd, ResultOk, "1",
+         "a\r\n", "USER joe\r\nPASS \r\nRETR 1\r\nDELE 1\r\nQUIT\r\n"},
+        {"kept", Mailbox({"a\r\n"}, false), "<DeleteAfter>0</DeleteAfter>", PollMulti, ResultOk, "1",
+         "a\r\n", "USER joe\r\nPASS \r\nRETR 1\r\n"},
+        {"no size", {Say("+OK\r\n"), Hear(), Say("+OK\r\n"), Hear(), Say("+OK\r\n"), Hear(),
+                     Say("+OK\r\nbody\r\n.\r\n"), Hear(), Say("+OK\r\n")},
+         "", PollMulti, ResultOk, "1", "", "USER joe\r\nPASS \r\nRETR 1\r\nDELE 1\r\n"},
+        {"cut at size", {Say("+OK\r\n"), Hear(), Say("+OK\r\n"), Hear(), Say("+OK\r\n"), Hear(),
+                         Say("+OK 3\r\nabcdef\r\n.\r\n"), Hear(), Say("+OK\r\n")},
+         "", PollMulti, ResultOk, "1", "abc", "USER joe\r\nPASS \r\nRETR 1\r\nDELE 1\r\n"},
+        {"refused delete", {Say("+OK\r\n"), Hear(), Say("+OK\r\n"), Hear(), Say("+OK\r\n"), Hear(),
+                            Say("+OK 3\r\nab\r\n.\r\n"), Hear(), Say("-ERR locked\r\n")},
+         "", PollEnd, ResultOutOfData, "0", "", "USER joe\r\nPASS \r\nRETR 1\r\nDELE 1\r\n"},
+        // The server stalls in mid-message longer than the time-out: the
+        // message is not deleted.
+        {"stall", {Say("+OK\r\n"), Hear(), Say("+OK\r\n"), Hear(), Say("+OK\r\n"), Hear(),
+                   Say("+OK 20\r\npart"), PEER::Pause(1800), Say("\r\n.\r\n"), Hear(), Say("+OK\r\n")},
+         "", PollEnd, ResultOutOfData, "0", "", "USER joe\r\nPASS \r\nRETR 1\r\nQUIT\r\n"},
+    };
+    for (const CASE& c : cases) {
+        pooltest::ReportLog log;
+        PEER peer({c.script});
+        RUN run(Element(peer.port(), c.extra));
+        run.action.Execute(&run.context);
+        EXPECT_EQ(run.action.Poll(), c.firstPoll) << c.name;
+        EXPECT_EQ(run.context.ResultCode(), c.result) << c.name;
+        EXPECT_EQ(run.Text("MailNr"), c.mailNr) << c.name;
+        EXPECT_EQ(run.Text("RawMail"), c.rawMail) << c.name;
+        run.action.Kill();
+        std::string got = peer.received(0);
+        EXPECT_EQ(got.substr(0, c.commands.size()), c.commands) << c.name;
+        if (std::string(c.name) == "stall") {
+            EXPECT_EQ(mailtest::MessageKeys(log), std::vector<std::string>{"ConnectionTimeout"});
+        }
+        if (std::string(c.name) == "refused delete") {
+            std::vector<actiontest::REPORT> r = run.owner.WithKey("POP3ServerResponse");
+            ASSERT_EQ(r.size(), 1u);
+            EXPECT_EQ(r[0].inserts[0], "-ERR locked");
+            EXPECT_EQ(r[0].inserts[1], "DELE");
+        }
+    }
+}
+
+TEST(ReceiveMail, RefusedLoginEndsWithErrorAndNoQuit) {
+    WINSOCK_SESSION winsock;
+    struct CASE {
+        PEER::SCRIPT script;
+        const char* step;
+    } cases[] = {
+        {{Say("-ERR busy\r\n")}, "connect"},
+        {{Say("+OK\r\n"), Hear(), Say("-ERR who\r\n")}, "USER"},
+        {{Say("+OK\r\n"), Hear(), Say("+OK\r\n"), Hear(), Say("-ERR wrong password\r\n")}, "PASS"},
+        {{Say("+OK\r\n"), Hear(), Say("+O"), PEER::Close()}, "USER"},
+    };
+    for (const CASE& c : cases) {
+        PEER peer({c.script});
+        RUN run(Element(peer.port(), ""));
+        run.action.Execute(&run.context);
+        EXPECT_EQ(run.context.ResultCode(), ResultError) << c.step;
+        std::vector<actiontest::REPORT> r = run.owner.WithKey("POP3ServerResponse");
+        ASSERT_EQ(r.size(), 1u) << c.step;
+        EXPECT_EQ(r[0].inserts[1], c.step);
+        EXPECT_EQ(run.action.Poll(), PollEnd);
+        EXPECT_EQ(peer.received(0).find("QUIT"), std::string::npos);
+    }
+}
+
+// While one run is delivering, the start test of a second pending run of
+// the same object must neither fetch nor delete a message of the first.
+TEST(ReceiveMail, PendingRunWaitsForTheDeliveringOne) {
+    WINSOCK_SESSION winsock;
+    PEER peer({Mailbox({"a\r\n", "b\r\n"}, true), Mailbox({}, true)});
+    TASK_POOL pool;
+    ACTION_RECEIVE_MAIL* action = new ACTION_RECEIVE_MAIL(&pool);
+    ASSERT_TRUE(actiontest::LoadObject(action, Element(peer.port(), "")));
+    pool.AddObject(action);
+    ASSERT_EQ(pool.EnqueueRun(action, nullptr), 0);
+    ASSERT_EQ(pool.EnqueueRun(action, nullptr), 0);
+    for (int tick = 0; tick < 20 && peer.accepted() < 2; ++tick) pool.TickTaskPool();
+    for (int tick = 0; tick < 5; ++tick) pool.TickTaskPool();
+    EXPECT_EQ(peer.received(0), "USER joe\r\nPASS \r\nRETR 1\r\nDELE 1\r\nRETR 2\r\nDELE 2\r\n"
+                                "RETR 3\r\nQUIT\r\n");
+    EXPECT_EQ(peer.received(1), "USER joe\r\nPASS \r\nRETR 1\r\nQUIT\r\n");
+    pool.StopTaskPool();
+}
+
+}  // namespace
