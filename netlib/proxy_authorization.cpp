@@ -65,7 +65,7 @@ int32_t RunNtlmExchange(NET_STREAM* stream, const char* headerSoFar, const char*
     std::unique_ptr<char, FreeText> carrier(static_cast<char*>(malloc(carrierLength)));
     if (!carrier) return 14;
     FormatBounded(carrier.get(), (int)carrierLength, "%s%s%s\r\n\r\n", headerSoFar, kLine, type1);
-    DebugLog("Sending HTTP NTLM challenge: %s%s%s", headerSoFar, kLine, kMaskedSecret);
+    DebugLog("Sending HTTP NTLM challenge: %s%s%s\r\n\r\n", headerSoFar, kLine, kMaskedSecret);
     int32_t code = SendText(stream, carrier.get());
     if (code != 0) return code;
 

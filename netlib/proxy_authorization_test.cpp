@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -99,6 +100,10 @@ TEST(ProxyAuthorization, NtlmExchangeOnTheOpenConnection) {
     EXPECT_EQ(std::string::npos, texts.find("s3cret"));
     EXPECT_EQ(std::string::npos, texts.find("TlRMTVNTUAAB"));
     EXPECT_EQ(std::string::npos, texts.find(value + 5));
+    // The carrier is shown as it went out, its message starred.
+    EXPECT_EQ(1, (int)std::count(debug.texts().begin(), debug.texts().end(),
+                                 "Sending HTTP NTLM challenge: " + head.substr(0, head.size() - 12) +
+                                     "********\r\n\r\n"));
     EXPECT_NE(std::string::npos, texts.find("Waiting for NTLM response"));
     EXPECT_NE(std::string::npos, texts.find("NTLM type3 Msg: "));
 }
