@@ -25,11 +25,17 @@ bool OwnPath(char* path, DWORD capacity) {
 int GetSystemErrorText(uint32_t code, char* out, int capacity) {
     if (out == nullptr || capacity < 1) return 0;
     out[0] = '\0';
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-                             MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), out, static_cast<DWORD>(capacity),
-                             nullptr);
-    if (n == 0) out[0] = '\0';
-    return static_cast<int>(n);
+    // Read whole and then cut: into a buffer too small the system gives no
+    // text at all, and a report would lose the cause of the failure.
+    char* text = nullptr;
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS |
+                                 FORMAT_MESSAGE_ALLOCATE_BUFFER,
+                             nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+                             reinterpret_cast<char*>(&text), 0, nullptr);
+    if (n == 0 || text == nullptr) return 0;
+    CopyBounded(out, text, capacity);
+    LocalFree(text);
+    return static_cast<int>(strlen(out));
 }
 
 void ReadOemSetting(const char* key, const char* defaultText, char* out, int capacity) {

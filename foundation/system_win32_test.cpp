@@ -254,7 +254,14 @@ TEST(SystemQueries, EnvironmentVersionComputerAndErrorText) {
     EXPECT_STREQ(name, "");
 
     char text[300];
-    EXPECT_GT(GetSystemErrorText(2, text, sizeof text), 0);
+    const int whole = GetSystemErrorText(2, text, sizeof text);
+    EXPECT_GT(whole, 5);
+    EXPECT_EQ(whole, static_cast<int>(strlen(text)));
+    // A buffer too small for the text gets its start, not nothing.
+    const std::string start(text, 5);
+    char cut[6];
+    EXPECT_EQ(GetSystemErrorText(2, cut, sizeof cut), 5);
+    EXPECT_EQ(std::string(cut), start);
     EXPECT_EQ(GetSystemErrorText(0x2BADBEEF, text, sizeof text), 0);
     EXPECT_STREQ(text, "");
 }

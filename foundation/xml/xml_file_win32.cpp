@@ -8,11 +8,12 @@
 #include <share.h>
 #include <sys/stat.h>
 
+#include "foundation/files.h"
 #include "foundation/strings.h"
 #include "foundation/xml/xml_file.h"
 
 FILE* OpenXmlFileForReading(const char* path, XML_RESULT* result) {
-    FILE* file = _fsopen(path != nullptr ? path : "", "rb", _SH_DENYNO);
+    FILE* file = OpenFileNoInherit(path != nullptr ? path : "", "rb", _SH_DENYNO);
     if (file == nullptr) *result = XmlResultFromErrno(errno);
     return file;
 }
@@ -22,7 +23,8 @@ FILE* CreateXmlTempFile(const char* path, char* tempPath, int tempCapacity, XML_
         int length = FormatBounded(tempPath, tempCapacity, "%s.~%02d", path != nullptr ? path : "",
                                    attempt);
         if (length >= tempCapacity - 1) break;
-        int fd = _sopen(tempPath, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _SH_DENYNO,
+        int fd = _sopen(tempPath, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                        _SH_DENYNO,
                         _S_IREAD | _S_IWRITE);
         if (fd < 0) {
             if (errno == EEXIST) continue;

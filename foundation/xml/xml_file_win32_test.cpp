@@ -1,10 +1,12 @@
 #include <windows.h>
+#include <io.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "foundation/xml/xml_document.h"
+#include "foundation/xml/xml_file.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -62,6 +64,31 @@ TEST(XmlFileWin32, SaveOverALockedFileKeepsIt) {
     ASSERT_EQ(document.SaveFile(path.c_str()), XML_OK);
     EXPECT_EQ(testsupport::ReadFile(path),
               "<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?>\r\n<b/>\r\n");
+}
+
+bool Inheritable(FILE* file) {
+    DWORD flags = 0;
+    HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    return !GetHandleInformation(h, &flags) || (flags & HANDLE_FLAG_INHERIT) != 0;
+}
+
+// A program started meanwhile must not hold a task pool file or its new
+// content open after the service let go of it.
+TEST(XmlFileWin32, FilesAreOpenedNonInheritable) {
+    testsupport::TempDir dir;
+    std::string path = dir.join("pool.vexil");
+    ASSERT_TRUE(testsupport::WriteFile(path, kText));
+    XML_RESULT result = XML_OK;
+    FILE* reading = OpenXmlFileForReading(path.c_str(), &result);
+    ASSERT_NE(reading, nullptr);
+    EXPECT_FALSE(Inheritable(reading));
+    fclose(reading);
+    char tempPath[1024];
+    FILE* writing = CreateXmlTempFile(path.c_str(), tempPath, sizeof tempPath, &result);
+    ASSERT_NE(writing, nullptr);
+    EXPECT_FALSE(Inheritable(writing));
+    fclose(writing);
+    RemoveXmlTempFile(tempPath);
 }
 
 }  // namespace
