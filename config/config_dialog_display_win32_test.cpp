@@ -20,6 +20,7 @@
 #include "foundation/protected_text.h"
 #include "foundation/strings.h"
 #include "korvel32/korvel32.h"
+#include "korvel32/probe_service_for_tests.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -299,6 +300,23 @@ TEST_F(ConfigDialogTest, PlainPasswordIsShownAndSealedAtTheNextApply) {
     EXPECT_EQ("geheim", shown);
 }
 
+TEST_F(ConfigDialogTest, LongestPasswordIsSealedAndReadBack) {
+    const std::string longest(sizeof g_config.mailPassword - 1, 'p');
+    RunDialog([&](HWND dialog) {
+        SetDlgItemTextA(dialog, IDC_MAIL_PASSWORD, longest.c_str());
+        SendMessageA(dialog, WM_COMMAND, IDC_APPLY, 0);
+        PostCommand(dialog, IDCANCEL);
+    });
+    const REG_VALUE stored = ReadValue("Mailserver", "Password");
+    ASSERT_EQ(1, IsProtectedText(stored.data.c_str())) << stored.data.size();
+    std::string shown;
+    RunDialog([&](HWND dialog) {
+        shown = ControlText(dialog, IDC_MAIL_PASSWORD);
+        PostCommand(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(longest, shown);
+}
+
 TEST_F(ConfigDialogTest, LanguageChangeReopensWithTheEditsKeptButNotSaved) {
     bool chose = false;
     const INT_PTR first = RunDialog([&](HWND dialog) {
@@ -446,6 +464,150 @@ TEST_F(ConfigDialogTest, LogViewerListsNewestFirstFilteredByLevel) {
     EXPECT_EQ(expectedCount, countWithoutInfos);
     EXPECT_EQ("0", ReadValue("ViewLog", "DisplayInfos").data);
     EXPECT_EQ("1", ReadValue("ViewLog", "DisplayErrors").data);
+}
+
+
+// The configurator's service, played by the probe program installed as a
+// test service for each case.
+class ServiceControlTest : public ConfigDialogTest {
+protected:
+    void SetUp() override {
+        ConfigDialogTest::SetUp();
+        ASSERT_NE(nullptr, probe_.handle()) << probe_.error();
+    }
+    void TearDown() override {
+        SetServicePause(nullptr);
+        if (release_ != nullptr) {
+            SetEvent(release_);
+            CloseHandle(release_);
+        }
+        ConfigDialogTest::TearDown();
+    }
+
+    ProbeService probe_{kProbeService};
+    HANDLE release_ = nullptr;  // while it is not set, a stop of the probe hangs
+};
+
+struct SERVICE_VIEW {
+    int startEnabled = -1;
+    int stopEnabled = -1;
+    std::string text;
+    COLORREF lamp = CLR_INVALID;
+};
+
+// The lamp is painted when the dialog's thread gets to it: the colour is
+// read once it is the expected one, or after a second.
+SERVICE_VIEW ReadServiceView(HWND dialog, COLORREF expectedLamp) {
+    SERVICE_VIEW view;
+    RECT lamp;
+    GetControlInnerRect(dialog, IDC_SERVICE_LAMP, &lamp);
+    const POINT centre = {(lamp.left + lamp.right) / 2, (lamp.top + lamp.bottom) / 2};
+    for (int i = 0; i < 50; ++i) {
+        HDC dc = GetDC(dialog);
+        view.lamp = GetPixel(dc, centre.x, centre.y);
+        ReleaseDC(dialog, dc);
+        if (view.lamp == expectedLamp) break;
+        Sleep(20);
+    }
+    view.startEnabled = IsWindowEnabled(GetDlgItem(dialog, IDC_SERVICE_START)) ? 1 : 0;
+    view.stopEnabled = IsWindowEnabled(GetDlgItem(dialog, IDC_SERVICE_STOP)) ? 1 : 0;
+    view.text = ControlText(dialog, IDC_SERVICE_STATE);
+    return view;
+}
+
+// Posts the command and answers the text of the box it brings up, "" when
+// none comes. A sent message is handled once the command's wait is over, or
+// by the loop of the box it shows; only then is the box looked for.
+std::string BoxAfterCommand(DWORD thread, HWND dialog, int id, bool boxExpected) {
+    PostCommand(dialog, id);
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(dialog, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &ignored);
+    HWND box = WaitForBoxBeside(thread, dialog, boxExpected ? 5000 : 300);
+    if (box == nullptr) return "";
+    const std::string text = BoxText(box);
+    PostCommand(box, IDOK);
+    WaitGone(box);
+    return text;
+}
+
+void NoPause(DWORD) {}
+
+TEST_F(ServiceControlTest, ButtonsAndLampFollowAStartAndAStop) {
+    SERVICE_VIEW stopped, running, stoppedAgain;
+    std::string startBox = "none", stopBox = "none";
+    RunDialog([&](HWND dialog) {
+        stopped = ReadServiceView(dialog, RGB(255, 0, 0));
+        // A start that succeeds shows no box; the dialog is free again once
+        // the wait is over.
+        startBox = BoxAfterCommand(thread_, dialog, IDC_SERVICE_START, false);
+        running = ReadServiceView(dialog, RGB(0, 255, 0));
+        stopBox = BoxAfterCommand(thread_, dialog, IDC_SERVICE_STOP, false);
+        stoppedAgain = ReadServiceView(dialog, RGB(255, 0, 0));
+        PostCommand(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(1, stopped.startEnabled);
+    EXPECT_EQ(0, stopped.stopEnabled);
+    EXPECT_EQ("Angehalten", stopped.text);
+    EXPECT_EQ(RGB(255, 0, 0), stopped.lamp);
+    EXPECT_EQ("", startBox);
+    EXPECT_EQ(0, running.startEnabled);
+    EXPECT_EQ(1, running.stopEnabled);
+    EXPECT_EQ("Gestartet", running.text);
+    EXPECT_EQ(RGB(0, 255, 0), running.lamp);
+    EXPECT_EQ("", stopBox);
+    EXPECT_EQ(1, stoppedAgain.startEnabled);
+    EXPECT_EQ(0, stoppedAgain.stopEnabled);
+    EXPECT_EQ(RGB(255, 0, 0), stoppedAgain.lamp);
+}
+
+TEST_F(ServiceControlTest, PendingStateShowsYellowWithBothButtonsOff) {
+    // No pause between the queries: the wait runs out while the probe is
+    // still starting, and the dialog shows it in between.
+    SetServicePause(&NoPause);
+    std::string timeout;
+    SERVICE_VIEW pending;
+    RunDialog([&](HWND dialog) {
+        timeout = BoxAfterCommand(thread_, dialog, IDC_SERVICE_START, true);
+        pending = ReadServiceView(dialog, RGB(255, 255, 0));
+        PostCommand(dialog, IDCANCEL);
+    });
+    EXPECT_NE(std::string::npos, timeout.find("berschreitung beim Starten des Dienstes 'PlmConfigProbe'"))
+        << timeout;
+    ASSERT_NE(static_cast<DWORD>(SERVICE_RUNNING), probe_.State()) << "the probe started faster than the test can see";
+    EXPECT_EQ(0, pending.startEnabled);
+    EXPECT_EQ(0, pending.stopEnabled);
+    EXPECT_EQ(RGB(255, 255, 0), pending.lamp);
+}
+
+TEST_F(ServiceControlTest, FailuresOfTheManagerShowTheirMessage) {
+    SetServicePause(&NoPause);
+    ASSERT_TRUE(StartServiceA(probe_.handle(), 0, nullptr)) << GetLastError();
+    ASSERT_TRUE(probe_.WaitFor(SERVICE_RUNNING));
+    release_ = CreateEventA(nullptr, TRUE, FALSE, "PlmProbeRelease");
+    ASSERT_NE(nullptr, release_);
+    struct CASE {
+        const char* service;
+        int command;
+        const char* text;  // part of the box's text (the umlauts left out)
+    };
+    const CASE cases[] = {
+        {kProbeService, IDC_SERVICE_START, "Fehler beim Starten des Dienstes 'PlmConfigProbe'"},
+        {"PlmNoSuchService", IDC_SERVICE_START, "ffnen des Dienstes 'PlmNoSuchService'"},
+        {"PlmNoSuchService", IDC_SERVICE_STOP, "ffnen des Dienstes 'PlmNoSuchService'"},
+        // The probe holds its stop until it is released.
+        {kProbeService, IDC_SERVICE_STOP, "berschreitung beim Anhalten des Dienstes 'PlmConfigProbe'"},
+        {kProbeService, IDC_SERVICE_STOP, "Fehler beim Anhalten des Dienstes 'PlmConfigProbe'"},
+    };
+    for (const CASE& c : cases) {
+        CopyBounded(g_process.serviceName, c.service, sizeof g_process.serviceName);
+        std::string text;
+        RunDialog([&](HWND dialog) {
+            // The buttons follow the state; the commands are sent regardless.
+            text = BoxAfterCommand(thread_, dialog, c.command, true);
+            PostCommand(dialog, IDCANCEL);
+        });
+        EXPECT_NE(std::string::npos, text.find(c.text)) << c.service << " " << c.command << ": " << text;
+    }
 }
 
 }  // namespace

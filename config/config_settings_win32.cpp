@@ -23,9 +23,6 @@ const NUMBER_SETTING kSettingsAfter[] = {
     {"ClearLogOnStart", &CONFIG_DIALOG::ClearLogOnStart, 0},
 };
 
-// The protected form of a password of the field's 99 characters.
-constexpr int kStoredPasswordCapacity = 1024;
-
 }  // namespace
 
 void LoadSettings(CONFIG_DIALOG* state) {
@@ -38,7 +35,7 @@ void LoadSettings(CONFIG_DIALOG* state) {
     Korvel_ReadStringFromHKLM(root, "MailServer", "UserId", "", state->mailUser, sizeof state->mailUser);
     // A sealed value that cannot be opened leaves the field empty; an older
     // plain value is the password itself and is sealed at the next save.
-    char stored[kStoredPasswordCapacity];
+    char stored[kProtectedTextCapacity];
     Korvel_ReadStringFromHKLM(root, "MailServer", "Password", "", stored, sizeof stored);
     UnprotectText(stored, state->mailPassword, sizeof state->mailPassword);
     SecureZeroMemory(stored, sizeof stored);
@@ -54,7 +51,7 @@ void SaveSettings(const CONFIG_DIALOG* state) {
     Korvel_WriteStringToHKLM(root, "Mailserver", "UserId", state->mailUser);
     // Never the plain password: when it cannot be sealed the stored value
     // stays as it was.
-    char stored[kStoredPasswordCapacity];
+    char stored[kProtectedTextCapacity];
     if (ProtectText(state->mailPassword, stored, sizeof stored) == 0)
         Korvel_WriteStringToHKLM(root, "Mailserver", "Password", stored);
     Korvel_WriteStringToHKLM(root, "Start", "TaskPoolDirectory", state->TaskPoolDirectory);

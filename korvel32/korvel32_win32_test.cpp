@@ -5,6 +5,7 @@
 #include <string>
 
 #include "korvel32/korvel32.h"
+#include "korvel32/probe_service_for_tests.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -108,38 +109,8 @@ TEST(Korvel32Translation, TableOfTheLanguageTranslatesOnlyItsModule) {
 class Korvel32Service : public ::testing::Test {
 protected:
     static constexpr const char* kName = "PlmKorvelProbe";
-    void SetUp() override {
-        manager_ = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-        ASSERT_NE(nullptr, manager_);
-        char path[MAX_PATH];
-        GetModuleFileNameA(nullptr, path, sizeof path);
-        std::string program = path;
-        program = program.substr(0, program.find_last_of('\\') + 1) + "plm_probe.exe service";
-        service_ = CreateServiceA(manager_, kName, kName, SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
-                                  SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL, program.c_str(), nullptr, nullptr,
-                                  nullptr, nullptr, nullptr);
-        ASSERT_NE(nullptr, service_) << GetLastError();
-    }
-    void TearDown() override {
-        if (service_ != nullptr) {
-            SERVICE_STATUS status;
-            ControlService(service_, SERVICE_CONTROL_STOP, &status);
-            for (int i = 0; i < 100 && QueryServiceStatus(service_, &status) && status.dwCurrentState != SERVICE_STOPPED; ++i)
-                Sleep(50);
-            DeleteService(service_);
-            CloseServiceHandle(service_);
-        }
-        if (manager_ != nullptr) CloseServiceHandle(manager_);
-    }
-    bool WaitFor(DWORD state) {
-        for (int i = 0; i < 200; ++i) {
-            if (Korvel_GetServiceStatus(kName) == static_cast<int32_t>(state)) return true;
-            Sleep(50);
-        }
-        return false;
-    }
-    SC_HANDLE manager_ = nullptr;
-    SC_HANDLE service_ = nullptr;
+    void SetUp() override { ASSERT_NE(nullptr, probe_.handle()) << probe_.error(); }
+    ProbeService probe_{kName};
 };
 
 TEST_F(Korvel32Service, StateAndItsText) {
@@ -149,8 +120,8 @@ TEST_F(Korvel32Service, StateAndItsText) {
     EXPECT_STREQ("Angehalten", text);
     EXPECT_EQ(1, Korvel_GetServiceStatus(kName));
 
-    ASSERT_TRUE(StartServiceA(service_, 0, nullptr)) << GetLastError();
-    ASSERT_TRUE(WaitFor(SERVICE_RUNNING));
+    ASSERT_TRUE(StartServiceA(probe_.handle(), 0, nullptr)) << GetLastError();
+    ASSERT_TRUE(probe_.WaitFor(SERVICE_RUNNING));
     EXPECT_EQ(4, Korvel_GetServiceStatusText(kName, text, sizeof text, 0));
     EXPECT_STREQ("Gestartet", text);
 
