@@ -247,3 +247,121 @@ TEST_F(ServicePools, TheRunReportsOfEachPoolReachTheLogInTheOrderOfTheRun) {
     EXPECT_TRUE(Contains(greeting, " Hello from " + ComputerName() + ", ")) << greeting;
     ExpectStoppedLast();
 }
+
+namespace {
+
+// A copy that a stop can reach while its worker runs: either many files, so
+// the stop lands between two of them, or a source file this test holds open
+// without sharing, so the worker sits in the pauses between its attempts.
+struct LongCopyCase {
+    const char* what;
+    int files;
+    bool holdFirstFile;
+};
+
+const LongCopyCase kLongCopyCases[] = {
+    {"between files", 5000, false},
+    {"in a retry pause", 1, true},
+};
+
+std::string CopyPool(const std::string& source, const std::string& destination, const std::string& protocol,
+                     const std::string& log) {
+    std::string objects =
+        Immediate("Copy start") +
+        "<COPY-FILES Name=\"Copy tree\" ProtocolFile=\"" + protocol + "\"><PLUGS>"
+        "<PLUG Type=\"in\" Dir=\"west\" Pos=\"0\" Id=\"1\" Val=\"-1\"/>"
+        "<PLUG Type=\"out\" Dir=\"east\" Pos=\"0\" Id=\"2\" Val=\"-1\"/></PLUGS>"
+        "<NewerThanDest>0</NewerThanDest><DestExistsNot>1</DestExistsNot><SubDirs>1</SubDirs><DIRECTORIES><DIR Source=\"" + source + "\" Dest=\"" + destination +
+        "\"/></DIRECTORIES></COPY-FILES>\n" +
+        WriteLog("After copy", log, "After copy: the copy's links were followed");
+    return PoolXml("long copy", objects, Link("Copy start", 1, "Copy tree") + Link("Copy tree", 2, "After copy"));
+}
+
+// The text of the protocol file's last line, its time stamp left off.
+std::string LastProtocolText(const std::string& path) {
+    std::istringstream in(testsupport::ReadFile(path));
+    std::string last;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) last = line.substr(line.find(' ') + 1);
+    }
+    return last;
+}
+
+// The text of the copy's last report about its work, wherever the stop's
+// report fell among them.
+std::string LastCopyReport(const std::string& log) {
+    const std::string prefix = "(Info) Copy tree: ";
+    const std::string killed = Catalog("ThreadKilled", nullptr, "RUNINFO");
+    std::string last;
+    for (const std::string& text : LogTexts(log)) {
+        if (text.rfind(prefix, 0) == 0 && text.substr(prefix.size()) != killed) last = text.substr(prefix.size());
+    }
+    return last;
+}
+
+int CountFiles(const std::string& directory) {
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((directory + "\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return 0;
+    int count = 0;
+    do {
+        std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        count += (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? CountFiles(directory + "\\" + name) : 1;
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+    return count;
+}
+
+}  // namespace
+
+TEST_F(ServicePools, AStopDuringALongCopyEndsTheServiceSoonWithoutTheCopysEnd) {
+    Set("Settings", "ExecuteInfoLevel", "4");
+    for (const LongCopyCase& c : kLongCopyCases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir work;
+        std::string source = work.join("source");
+        std::string destination = work.join("copy");
+        ASSERT_TRUE(CreateDirectoryA(source.c_str(), nullptr));
+        const int perDirectory = 500;
+        for (int i = 0; i < c.files; ++i) {
+            std::string subdir = source + "\\d" + std::to_string(i / perDirectory);
+            if (i % perDirectory == 0) {
+                ASSERT_TRUE(CreateDirectoryA(subdir.c_str(), nullptr));
+            }
+            ASSERT_TRUE(testsupport::WriteFile(subdir + "\\f" + std::to_string(i) + ".txt", "some text\r\n"));
+        }
+        HANDLE held = INVALID_HANDLE_VALUE;
+        if (c.holdFirstFile) {
+            held = CreateFileA((source + "\\d0\\f0.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(held, INVALID_HANDLE_VALUE) << GetLastError();
+        }
+        ASSERT_TRUE(testsupport::WriteFile(log_, ""));
+        std::string protocol = work.join("protocol.txt");
+        WritePool("long copy.vexil", CopyPool(source, destination, protocol, log_));
+
+        InstallAndStart();
+        EXPECT_TRUE(WaitForLog(RunReport("Copy tree", "ThreadBegin"), kReportsMs)) << Log();
+        SERVICE_STATUS status = StopAndWait();
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        EXPECT_EQ(status.dwCurrentState, static_cast<DWORD>(SERVICE_STOPPED)) << Log();
+        EXPECT_EQ(status.dwWin32ExitCode, 0u);
+
+        std::string log = Log();
+        EXPECT_TRUE(Contains(log, RunReport("Copy tree", "ThreadKilled") + "\r\n")) << log;
+        // The killed run's results are lost: no end, no statistics, no link.
+        EXPECT_FALSE(Contains(log, "(Info) Copy tree: " + Catalog("ExecEnd", "", "RUNINFO").substr(0, 10))) << log;
+        EXPECT_FALSE(Contains(log, RunReport("Copy tree", "ThreadEnd"))) << log;
+        EXPECT_FALSE(Contains(log, "After copy: ")) << log;
+        ExpectStoppedLast();
+        EXPECT_LT(CountFiles(destination), c.files) << log;
+        // The worker ended by itself and closed its protocol file: a thread
+        // ended by force leaves the file's buffered lines unwritten.
+        EXPECT_EQ(LastProtocolText(protocol), LastCopyReport(log));
+
+        service_.reset();
+        manager_.reset();
+        RemoveIfInstalled();
+    }
+}
