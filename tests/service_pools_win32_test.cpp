@@ -28,6 +28,25 @@ std::string RunReport(const std::string& object, const char* key, const char* in
     return "(Info) " + object + ": " + Catalog(key, insert, "RUNINFO");
 }
 
+// Whether a log text is the named run report with any inserts: the
+// catalogue text's fixed pieces, in order, from the start to the end.
+bool IsRunReport(const std::string& text, const std::string& object, const char* key) {
+    std::string pattern = "(Info) " + object + ": " + Catalog(key, "\x01", "RUNINFO", "\x01");
+    size_t at = 0;
+    size_t from = 0;
+    for (;;) {
+        size_t insert = pattern.find('\x01', from);
+        std::string piece = pattern.substr(from, insert == std::string::npos ? std::string::npos : insert - from);
+        if (insert == std::string::npos) {
+            return text.size() >= at + piece.size() && text.compare(text.size() - piece.size(), piece.size(), piece) == 0;
+        }
+        size_t found = from == 0 ? (text.rfind(piece, 0) == 0 ? 0 : std::string::npos) : text.find(piece, at);
+        if (found == std::string::npos) return false;
+        at = found + piece.size();
+        from = insert + 1;
+    }
+}
+
 std::string ResultName(const char* key) { return Catalog(key, nullptr, "RETURNCODES"); }
 
 std::string ComputerName() {
@@ -300,6 +319,15 @@ std::string LastCopyReport(const std::string& log) {
     return last;
 }
 
+struct HeldFile {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    ~HeldFile() { Release(); }
+    void Release() {
+        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+        handle = INVALID_HANDLE_VALUE;
+    }
+};
+
 int CountFiles(const std::string& directory) {
     WIN32_FIND_DATAA found;
     HANDLE find = FindFirstFileA((directory + "\\*").c_str(), &found);
@@ -332,10 +360,11 @@ TEST_F(ServicePools, AStopDuringALongCopyEndsTheServiceSoonWithoutTheCopysEnd) {
             }
             ASSERT_TRUE(testsupport::WriteFile(subdir + "\\f" + std::to_string(i) + ".txt", "some text\r\n"));
         }
-        HANDLE held = INVALID_HANDLE_VALUE;
+        HeldFile held;
         if (c.holdFirstFile) {
-            held = CreateFileA((source + "\\d0\\f0.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-            ASSERT_NE(held, INVALID_HANDLE_VALUE) << GetLastError();
+            held.handle = CreateFileA((source + "\\d0\\f0.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                      0, nullptr);
+            ASSERT_NE(held.handle, INVALID_HANDLE_VALUE) << GetLastError();
         }
         ASSERT_TRUE(testsupport::WriteFile(log_, ""));
         std::string protocol = work.join("protocol.txt");
@@ -344,15 +373,18 @@ TEST_F(ServicePools, AStopDuringALongCopyEndsTheServiceSoonWithoutTheCopysEnd) {
         InstallAndStart();
         EXPECT_TRUE(WaitForLog(RunReport("Copy tree", "ThreadBegin"), kReportsMs)) << Log();
         SERVICE_STATUS status = StopAndWait();
-        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        held.Release();
         EXPECT_EQ(status.dwCurrentState, static_cast<DWORD>(SERVICE_STOPPED)) << Log();
         EXPECT_EQ(status.dwWin32ExitCode, 0u);
 
         std::string log = Log();
         EXPECT_TRUE(Contains(log, RunReport("Copy tree", "ThreadKilled") + "\r\n")) << log;
         // The killed run's results are lost: no end, no statistics, no link.
-        EXPECT_FALSE(Contains(log, "(Info) Copy tree: " + Catalog("ExecEnd", "", "RUNINFO").substr(0, 10))) << log;
-        EXPECT_FALSE(Contains(log, RunReport("Copy tree", "ThreadEnd"))) << log;
+        for (const std::string& text : LogTexts(log)) {
+            for (const char* key : {"ExecEnd", "StatsCopyFiles", "ThreadEnd"}) {
+                EXPECT_FALSE(IsRunReport(text, "Copy tree", key)) << text;
+            }
+        }
         EXPECT_FALSE(Contains(log, "After copy: ")) << log;
         ExpectStoppedLast();
         EXPECT_LT(CountFiles(destination), c.files) << log;
