@@ -1,6 +1,7 @@
 // The protocol file of a run. Only the Windows tree has the directory and
 // catalogue functions it needs; the actions that write it live there too.
 #include <cstdio>
+#include <cstring>
 
 #include "engine/object.h"
 #include "engine/run_context.h"
@@ -21,9 +22,17 @@ constexpr int kProtocolTextCapacity = 2000;
 void OBJECT::OpenProtocolFile() {
     CloseProtocolFile();
     if (IsBlank(protocolFile_)) return;
+    // A path cut to the buffer, or left with its references unexpanded,
+    // would name another file: such a run writes no protocol at all.
     char path[kProtocolPathCapacity];
-    CopyBounded(path, protocolFile_, sizeof path);
-    if (currentContext_ != nullptr) currentContext_->ExpandVariablesInPlace(path, sizeof path);
+    bool fits = currentContext_ != nullptr
+                    ? currentContext_->ExpandVariablesInto(protocolFile_, path, sizeof path) == 0
+                    : strlen(protocolFile_) < sizeof path;
+    if (!fits) {
+        ReportRun(3, "ProtocolFileCreateFailed", currentContext_, protocolFile_);
+        return;
+    }
+    if (currentContext_ == nullptr) CopyBounded(path, protocolFile_, sizeof path);
     char directory[kProtocolPathCapacity];
     CopyBounded(directory, path, sizeof directory);
     CutLastComponent(directory);

@@ -6,6 +6,7 @@
 #include "engine/object_test_support.h"
 #include "engine/run_context.h"
 #include "foundation/clock.h"
+#include "foundation/files.h"
 #include "tests/support/test_support.h"
 
 using objecttest::RECORDING_POOL;
@@ -72,4 +73,36 @@ TEST(ProtocolFile, BlankNameOpensNothingAndAFailureDropsTheLines) {
     EXPECT_EQ(pool.reports[0].insert1, dir.path());
     failing.WriteProtocolLine("Anything");
     failing.CloseProtocolFile();
+}
+
+TEST(ProtocolFile, APathThatDoesNotFitCreatesNoOtherFile) {
+    testsupport::TempDir dir;
+    RUN_CONTEXT context;
+    ASSERT_EQ(context.SetTextVariable("Long", std::string(600, 'x').c_str()), 0);
+    struct CASE {
+        const char* what;
+        std::string stored;
+        RUN_CONTEXT* context;
+    };
+    const CASE cases[] = {
+        {"expanded past the buffer", dir.join("p-{Long}.txt"), &context},
+        {"stored past the buffer", dir.join(std::string(600, 'y') + ".txt"), nullptr},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        RECORDING_POOL pool;
+        OBJECT object(&pool);
+        object.SetAttributeByName("ProtocolFile", c.stored.c_str());
+        object.Execute(c.context);
+        object.OpenProtocolFile();
+        ASSERT_EQ(pool.reports.size(), 1u);
+        EXPECT_EQ(pool.reports[0].level, 3);
+        EXPECT_EQ(pool.reports[0].key, "ProtocolFileCreateFailed");
+        EXPECT_EQ(pool.reports[0].insert1, c.stored);
+        object.WriteProtocolLine("Anything");
+        object.CloseProtocolFile();
+    }
+    // Neither the unexpanded nor a cut name was created.
+    char listing[4096];
+    EXPECT_EQ(ListMatchingFiles(dir.path().c_str(), "*", '\n', listing, sizeof listing), 0);
 }
