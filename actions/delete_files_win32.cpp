@@ -4,6 +4,7 @@
 
 #include "actions/delete_files.h"
 #include "actions/file_list.h"
+#include "actions/listed_walk.h"
 #include "engine/alloc_report.h"
 #include "engine/run_context.h"
 #include "foundation/files.h"
@@ -49,7 +50,7 @@ private:
     }
 
     void CollectRows();
-    void WalkRow();
+    static bool StopAsked(void* user) { return static_cast<DELETE_FILES_RUN*>(user)->Stopped(); }
     int Candidate(const char* root, const char* subdir, const char* name, uint32_t sizeHigh,
                   uint32_t sizeLow, uint32_t attributes, const DATE_TIME* modified);
     bool PassesPatterns(const char* name) const;
@@ -60,12 +61,10 @@ private:
     ACTION_DELETE_FILES* action_;
     FILE_LIST files_;
     AGE_FILTER age_;
-    char row_[kListedPathCapacity] = "";
     int32_t candidates_ = 0;
     int32_t deleted_ = 0;
     int32_t failed_ = 0;
     uint64_t deletedBytes_ = 0;
-    bool walkStoppedByUs_ = false;
     // Something failed that is no single file's delete: the run gives Error.
     bool collectionFailed_ = false;
 };
@@ -92,28 +91,9 @@ void DELETE_FILES_RUN::Run() {
 }
 
 void DELETE_FILES_RUN::CollectRows() {
-    const char* cursor = action_->directories_;
-    TEXT_SPAN row;
-    for (int rowNumber = 1; NextFieldSpan(&cursor, '\n', &row); ++rowNumber) {
-        if (Stopped()) return;
-        if (!TakeListedDirectory(action_, row.start, row.length, rowNumber, row_)) {
-            collectionFailed_ = true;
-            continue;
-        }
-        WalkRow();
-    }
-}
-
-void DELETE_FILES_RUN::WalkRow() {
-    walkStoppedByUs_ = false;
-    int result = WalkDirectory(row_, nullptr, action_->walk_.subDirs != 0 ? 1 : 0, 1,
-                               &DELETE_FILES_RUN::CollectDeleteCandidate, this);
-    // A root that cannot be listed gives no entries; a walk that ends early
-    // without our asking has left files out, and the run must not say Ok.
-    if (result == 1 && !walkStoppedByUs_) {
-        Report(3, "DirectoryWalkFailed", row_);
-        collectionFailed_ = true;
-    }
+    const LISTED_WALK walk = {action_->walk_.subDirs != 0 ? 1 : 0, 1, &DELETE_FILES_RUN::CollectDeleteCandidate,
+                              &DELETE_FILES_RUN::StopAsked, this};
+    if (!WalkListedDirectories(action_, action_->directories_, walk)) collectionFailed_ = true;
 }
 
 int DELETE_FILES_RUN::CollectDeleteCandidate(const char* root, const char* subdir, const char* name,
@@ -121,9 +101,7 @@ int DELETE_FILES_RUN::CollectDeleteCandidate(const char* root, const char* subdi
                                              const DATE_TIME*, const DATE_TIME* modified,
                                              const DATE_TIME*, void* user) {
     DELETE_FILES_RUN* run = static_cast<DELETE_FILES_RUN*>(user);
-    int answer = run->Candidate(root, subdir, name, sizeHigh, sizeLow, attributes, modified);
-    if (answer != 0) run->walkStoppedByUs_ = true;
-    return answer;
+    return run->Candidate(root, subdir, name, sizeHigh, sizeLow, attributes, modified);
 }
 
 int DELETE_FILES_RUN::Candidate(const char* root, const char* subdir, const char* name,

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "actions/file_list.h"
+#include "actions/listed_walk.h"
 #include "actions/rename_files.h"
 #include "actions/rename_pattern.h"
 #include "engine/alloc_report.h"
@@ -55,7 +56,7 @@ private:
     }
 
     void CollectRows();
-    void WalkRow();
+    static bool StopAsked(void* user) { return static_cast<RENAME_FILES_RUN*>(user)->Stopped(); }
     int Candidate(const char* root, const char* subdir, const char* name, const DATE_TIME* modified);
     NEW_NAME FindNewName(const char* name, char* newName) const;
     void RenameAll();
@@ -64,11 +65,9 @@ private:
     ACTION_RENAME_FILES* action_;
     FILE_LIST files_;
     AGE_FILTER age_;
-    char row_[kListedPathCapacity] = "";
     int32_t collected_ = 0;
     int32_t renamed_ = 0;
     int32_t failed_ = 0;
-    bool walkStoppedByUs_ = false;
     // Something failed that is no single file's rename: the run gives Error.
     bool collectionFailed_ = false;
 };
@@ -95,35 +94,16 @@ void RENAME_FILES_RUN::Run() {
 }
 
 void RENAME_FILES_RUN::CollectRows() {
-    const char* cursor = action_->directories_;
-    TEXT_SPAN row;
-    for (int rowNumber = 1; NextFieldSpan(&cursor, '\n', &row); ++rowNumber) {
-        if (Stopped()) return;
-        if (!TakeListedDirectory(action_, row.start, row.length, rowNumber, row_)) {
-            collectionFailed_ = true;
-            continue;
-        }
-        WalkRow();
-    }
-}
-
-void RENAME_FILES_RUN::WalkRow() {
-    walkStoppedByUs_ = false;
-    int result = WalkDirectory(row_, nullptr, action_->walk_.subDirs != 0 ? 1 : 0, 0,
-                               &RENAME_FILES_RUN::CollectRenameCandidate, this);
-    if (result == 1 && !walkStoppedByUs_) {
-        Report(3, "DirectoryWalkFailed", row_);
-        collectionFailed_ = true;
-    }
+    const LISTED_WALK walk = {action_->walk_.subDirs != 0 ? 1 : 0, 0, &RENAME_FILES_RUN::CollectRenameCandidate,
+                              &RENAME_FILES_RUN::StopAsked, this};
+    if (!WalkListedDirectories(action_, action_->directories_, walk)) collectionFailed_ = true;
 }
 
 int RENAME_FILES_RUN::CollectRenameCandidate(const char* root, const char* subdir, const char* name,
                                              uint32_t, uint32_t, uint32_t, const DATE_TIME*,
                                              const DATE_TIME* modified, const DATE_TIME*, void* user) {
     RENAME_FILES_RUN* run = static_cast<RENAME_FILES_RUN*>(user);
-    int answer = run->Candidate(root, subdir, name, modified);
-    if (answer != 0) run->walkStoppedByUs_ = true;
-    return answer;
+    return run->Candidate(root, subdir, name, modified);
 }
 
 int RENAME_FILES_RUN::Candidate(const char* root, const char* subdir, const char* name,
