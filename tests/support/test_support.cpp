@@ -1,5 +1,9 @@
 #include "tests/support/test_support.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -31,10 +35,38 @@ TempDir::TempDir() {
     }
 }
 
-TempDir::~TempDir() {
+namespace {
+
+// Removes a tree without ever entering a directory link: under Wine a Unix
+// symbolic link to a directory shows as a directory, and the library's
+// remove_all would walk into it and delete what it points at.
+void RemoveTree(const fs::path& root) {
     std::error_code ec;
-    fs::remove_all(path_, ec);
+    for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path entry = it->path();
+#ifdef _WIN32
+        const DWORD attributes = GetFileAttributesW(entry.c_str());
+        const bool link = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+        const bool directory = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+        if (directory && !link) RemoveTree(entry);
+        if (directory) {
+            RemoveDirectoryW(entry.c_str());
+        } else {
+            SetFileAttributesW(entry.c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileW(entry.c_str());
+        }
+#else
+        std::error_code entryError;
+        if (fs::is_directory(fs::symlink_status(entry, entryError))) RemoveTree(entry);
+        fs::remove(entry, entryError);
+#endif
+    }
+    fs::remove(root, ec);
 }
+
+}  // namespace
+
+TempDir::~TempDir() { RemoveTree(path_); }
 
 std::string TempDir::join(const std::string& name) const { return path_ + kSeparator + name; }
 
