@@ -1,5 +1,7 @@
 // Reading and writing a task pool: the file, the TASKPOOL element, its
 // OBJECTS and LINKS.
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <new>
 
@@ -9,6 +11,7 @@
 #include "engine/plug.h"
 #include "engine/report.h"
 #include "engine/task_pool.h"
+#include "engine/text_helpers.h"
 #include "foundation/strings.h"
 #include "foundation/xml/xml_document.h"
 
@@ -18,12 +21,52 @@ constexpr int kKeywordCapacity = 100;
 constexpr int kLinkNameCapacity = 200;
 constexpr int kHeaderTextCapacity = 1000;
 
-OBJECT_PLUG* FindLinkEnd(const TASK_POOL& pool, XML_ELEMENT* link, const char* objectAttribute,
-                         const char* plugAttribute) {
+// The pool's objects sorted by the name rule of FindObjectByName, for the
+// link ends of a load: looked up one by one, a pool of n objects and links
+// took n * n name comparisons. Equal names keep load order, so the first
+// object of a name still wins. Without memory for the index the lookups
+// walk the pool as before.
+class OBJECT_NAME_INDEX {
+public:
+    explicit OBJECT_NAME_INDEX(const TASK_POOL& pool) : pool_(pool) {
+        for (OBJECT* object = pool.FirstObject(); object != nullptr; object = object->Next()) ++count_;
+        if (count_ == 0) return;
+        objects_ = static_cast<OBJECT**>(malloc(sizeof(OBJECT*) * static_cast<size_t>(count_)));
+        if (objects_ == nullptr) return;
+        int i = 0;
+        for (OBJECT* object = pool.FirstObject(); object != nullptr; object = object->Next()) {
+            objects_[i++] = object;
+        }
+        std::stable_sort(objects_, objects_ + count_, [](const OBJECT* a, const OBJECT* b) {
+            return CompareTrimmedNoCase(a->ObjectName(), b->ObjectName()) < 0;
+        });
+    }
+    ~OBJECT_NAME_INDEX() { free(objects_); }
+    OBJECT_NAME_INDEX(const OBJECT_NAME_INDEX&) = delete;
+    OBJECT_NAME_INDEX& operator=(const OBJECT_NAME_INDEX&) = delete;
+
+    OBJECT* Find(const char* name) const {
+        if (objects_ == nullptr) return pool_.FindObjectByName(name, nullptr);
+        OBJECT** first = std::lower_bound(objects_, objects_ + count_, name,
+                                          [](const OBJECT* object, const char* key) {
+                                              return CompareTrimmedNoCase(object->ObjectName(), key) < 0;
+                                          });
+        if (first == objects_ + count_ || CompareTrimmedNoCase((*first)->ObjectName(), name) != 0) return nullptr;
+        return *first;
+    }
+
+private:
+    const TASK_POOL& pool_;
+    OBJECT** objects_ = nullptr;
+    int count_ = 0;
+};
+
+OBJECT_PLUG* FindLinkEnd(const OBJECT_NAME_INDEX& objects, XML_ELEMENT* link,
+                         const char* objectAttribute, const char* plugAttribute) {
     char name[kLinkNameCapacity];
     link->AttributeText(objectAttribute, "", name, sizeof name);
     if (IsBlank(name)) return nullptr;
-    OBJECT* object = pool.FindObjectByName(name, nullptr);
+    OBJECT* object = objects.Find(name);
     if (object == nullptr) return nullptr;
     return object->FindPlugById(link->AttributeInt(plugAttribute, 0));
 }
@@ -132,11 +175,12 @@ int TASK_POOL::LoadObjects(XML_ELEMENT* element, int flags) {
 
 int TASK_POOL::LoadLinks(XML_ELEMENT* element, int flags) {
     if (element == nullptr) return 0;
+    const OBJECT_NAME_INDEX objects(*this);
     for (XML_ELEMENT* child = element->FirstChild(); child != nullptr;
          child = child->NextSibling()) {
-        OBJECT_PLUG* from = FindLinkEnd(*this, child, "FromObject", "FromPlug");
+        OBJECT_PLUG* from = FindLinkEnd(objects, child, "FromObject", "FromPlug");
         if (from == nullptr) continue;
-        OBJECT_PLUG* to = FindLinkEnd(*this, child, "ToObject", "ToPlug");
+        OBJECT_PLUG* to = FindLinkEnd(objects, child, "ToObject", "ToPlug");
         if (to == nullptr) continue;
         OBJECT_LINK* link = new (std::nothrow) OBJECT_LINK(from, to);
         if (link == nullptr) return XML_NO_MEMORY;

@@ -4,17 +4,36 @@
 #include <cstring>
 
 #include "foundation/strings.h"
+#include "foundation/text_span.h"
 
+namespace {
+
+unsigned char FoldLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
+
+// The text without its leading and trailing bytes 0 to 32, as a span.
+TEXT_SPAN TrimmedSpan(const char* text) {
+    const unsigned char* begin = reinterpret_cast<const unsigned char*>(text != nullptr ? text : "");
+    while (*begin != '\0' && *begin <= 32) ++begin;
+    const unsigned char* end = begin + strlen(reinterpret_cast<const char*>(begin));
+    while (end > begin && end[-1] <= 32) --end;
+    return {reinterpret_cast<const char*>(begin), static_cast<int>(end - begin)};
+}
+
+}  // namespace
+
+// Compared in place: names are compared for every link end of a pool being
+// loaded, and copying and trimming both sides each time was most of the load.
 int CompareTrimmedNoCase(const char* a, const char* b) {
-    char left[1000];
-    char right[1000];
-    CopyBounded(left, a, sizeof left);
-    CopyBounded(right, b, sizeof right);
-    TrimLeft(left);
-    TrimRight(left);
-    TrimLeft(right);
-    TrimRight(right);
-    return CompareNoCase(left, right);
+    const TEXT_SPAN left = TrimmedSpan(a);
+    const TEXT_SPAN right = TrimmedSpan(b);
+    const int shorter = left.length < right.length ? left.length : right.length;
+    for (int i = 0; i < shorter; ++i) {
+        const int difference = FoldLetter(static_cast<unsigned char>(left.start[i])) -
+                               FoldLetter(static_cast<unsigned char>(right.start[i]));
+        if (difference != 0) return difference < 0 ? -1 : 1;
+    }
+    if (left.length == right.length) return 0;
+    return left.length < right.length ? -1 : 1;
 }
 
 int AppendWithEllipsis(char* buffer, int* budget, const char* prefix, const char* text) {
