@@ -5,6 +5,9 @@
 #include "foundation/strings.h"
 #include "foundation/xml/xml_attribute.h"
 
+// The node pool aligns nodes to a word only.
+static_assert(alignof(XML_ATTRIBUTE) <= sizeof(void*), "node alignment");
+
 XML_RESULT DuplicateInto(char** target, const char* text) {
     char* copy = nullptr;
     if (text != nullptr) {
@@ -18,29 +21,25 @@ XML_RESULT DuplicateInto(char** target, const char* text) {
     return XML_OK;
 }
 
-XML_ATTRIBUTE::~XML_ATTRIBUTE() {
-    free(name_);
-    free(value_);
-}
-
 void XML_ATTRIBUTE::CopyAttributeName(char* out, int capacity) const {
-    CopyBounded(out, name_, capacity);
+    CopyBounded(out, name_.Get(), capacity);
 }
 
 int XML_ATTRIBUTE::CompareAttributeName(const char* text) const {
-    return CompareExact(name_ != nullptr ? name_ : "", text != nullptr ? text : "");
+    const char* name = name_.Get();
+    return CompareExact(name != nullptr ? name : "", text != nullptr ? text : "");
 }
 
-XML_RESULT XML_ATTRIBUTE::SetAttributeName(const char* text) { return DuplicateInto(&name_, text); }
+XML_RESULT XML_ATTRIBUTE::SetAttributeName(const char* text) { return name_.Assign(text); }
 
 void XML_ATTRIBUTE::CopyAttributeValue(char* out, int capacity) const {
-    CopyBounded(out, value_, capacity);
+    CopyBounded(out, value_.Get(), capacity);
 }
 
-int32_t XML_ATTRIBUTE::AttributeValueInt() const { return ToLong(value_); }
+int32_t XML_ATTRIBUTE::AttributeValueInt() const { return ToLong(value_.Get()); }
 
 XML_RESULT XML_ATTRIBUTE::SetAttributeValue(const char* text) {
-    return DuplicateInto(&value_, text != nullptr ? text : "");
+    return value_.Assign(text != nullptr ? text : "");
 }
 
 XML_RESULT XML_ATTRIBUTE::SetAttributeValueInt(int32_t value) {
@@ -53,8 +52,8 @@ XML_RESULT XML_ATTRIBUTE::CloneAttribute(XML_ATTRIBUTE** copy) const {
     *copy = nullptr;
     XML_ATTRIBUTE* made = new (std::nothrow) XML_ATTRIBUTE;
     if (made == nullptr) return XML_NO_MEMORY;
-    if (DuplicateInto(&made->name_, name_) != XML_OK ||
-        DuplicateInto(&made->value_, value_) != XML_OK) {
+    if (made->name_.Assign(name_.Get()) != XML_OK ||
+        made->value_.Assign(value_.Get()) != XML_OK) {
         delete made;
         return XML_NO_MEMORY;
     }

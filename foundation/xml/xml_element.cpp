@@ -4,6 +4,9 @@
 #include "foundation/strings.h"
 #include "foundation/xml/xml_element.h"
 
+// The node pool aligns nodes to a word only.
+static_assert(alignof(XML_ELEMENT) <= sizeof(void*), "node alignment");
+
 namespace {
 
 const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
@@ -18,14 +21,14 @@ XML_ELEMENT::~XML_ELEMENT() { ClearElement(); }
 
 XML_ELEMENT* XML_ELEMENT::NextSiblingSameName() const {
     for (XML_ELEMENT* e = next_; e != nullptr; e = e->next_) {
-        if (SameName(e->name_, name_)) return e;
+        if (SameName(e->name_.Get(), name_.Get())) return e;
     }
     return nullptr;
 }
 
 XML_ELEMENT* XML_ELEMENT::FindChild(const char* name) const {
     for (XML_ELEMENT* e = firstChild_; e != nullptr; e = e->next_) {
-        if (SameName(e->name_, name)) return e;
+        if (SameName(e->name_.Get(), name)) return e;
     }
     return nullptr;
 }
@@ -62,23 +65,23 @@ XML_ELEMENT* XML_ELEMENT::NextInDocumentOrderNamed(const char* name) const {
 }
 
 void XML_ELEMENT::CopyElementName(char* out, int capacity) const {
-    CopyBounded(out, name_, capacity);
+    CopyBounded(out, name_.Get(), capacity);
 }
 
 int XML_ELEMENT::CompareElementName(const char* text) const {
-    return CompareExact(OrEmpty(name_), OrEmpty(text));
+    return CompareExact(OrEmpty(name_.Get()), OrEmpty(text));
 }
 
-XML_RESULT XML_ELEMENT::SetName(const char* text) { return DuplicateInto(&name_, text); }
+XML_RESULT XML_ELEMENT::SetName(const char* text) { return name_.Assign(text); }
 
 void XML_ELEMENT::CopyElementText(char* out, int capacity) const {
-    CopyBounded(out, text_, capacity);
+    CopyBounded(out, text_.Get(), capacity);
 }
 
-int32_t XML_ELEMENT::ElementTextInt() const { return ToLong(text_); }
+int32_t XML_ELEMENT::ElementTextInt() const { return ToLong(text_.Get()); }
 
 XML_RESULT XML_ELEMENT::SetText(const char* text) {
-    XML_RESULT result = DuplicateInto(&text_, OrEmpty(text));
+    XML_RESULT result = text_.Assign(OrEmpty(text));
     textMode_ = XML_TEXT_PLAIN;
     return result;
 }
@@ -93,13 +96,13 @@ int XML_ELEMENT::ChildText(const char* name, char* out, int capacity) const {
     CopyBounded(out, "", capacity);
     const XML_ELEMENT* child = FindChild(name);
     if (child == nullptr) return 0;
-    CopyBounded(out, child->text_, capacity);
+    CopyBounded(out, child->text_.Get(), capacity);
     return 1;
 }
 
 int32_t XML_ELEMENT::ChildInt(const char* name, int32_t defaultValue) const {
     const XML_ELEMENT* child = FindChild(name);
-    return child != nullptr ? ToLong(child->text_) : defaultValue;
+    return child != nullptr ? ToLong(child->text_.Get()) : defaultValue;
 }
 
 XML_ATTRIBUTE* XML_ELEMENT::FindAttribute(const char* name) const {
@@ -112,18 +115,18 @@ XML_ATTRIBUTE* XML_ELEMENT::FindAttribute(const char* name) const {
 void XML_ELEMENT::AttributeText(const char* name, const char* defaultValue, char* out,
                                 int capacity) const {
     const XML_ATTRIBUTE* a = FindAttribute(name);
-    CopyBounded(out, a != nullptr ? OrEmpty(a->value_) : defaultValue, capacity);
+    CopyBounded(out, a != nullptr ? OrEmpty(a->value_.Get()) : defaultValue, capacity);
 }
 
 int32_t XML_ELEMENT::AttributeInt(const char* name, int32_t defaultValue) const {
     const XML_ATTRIBUTE* a = FindAttribute(name);
-    return a != nullptr ? ToLong(a->value_) : defaultValue;
+    return a != nullptr ? ToLong(a->value_.Get()) : defaultValue;
 }
 
 int32_t XML_ELEMENT::AttributeBool(const char* name, int32_t defaultValue) const {
     const XML_ATTRIBUTE* a = FindAttribute(name);
     if (a == nullptr) return defaultValue;
-    return ToLong(a->value_) > 0 ? 1 : 0;
+    return ToLong(a->value_.Get()) > 0 ? 1 : 0;
 }
 
 XML_RESULT XML_ELEMENT::SetAttribute(const char* name, const char* value) {
@@ -248,10 +251,8 @@ void XML_ELEMENT::Detach() {
 }
 
 void XML_ELEMENT::ClearElement() {
-    free(name_);
-    name_ = nullptr;
-    free(text_);
-    text_ = nullptr;
+    name_.Release();
+    text_.Release();
     while (firstAttribute_ != nullptr) {
         XML_ATTRIBUTE* next = firstAttribute_->next_;
         delete firstAttribute_;
@@ -289,8 +290,8 @@ XML_RESULT XML_ELEMENT::CloneAt(XML_ELEMENT** copy, int deep, int copyUserValue,
     if (made == nullptr) return XML_NO_MEMORY;
     *copy = made;
     // A name or text that cannot be copied is left out rather than failing.
-    (void)made->SetName(name_);
-    if (text_ != nullptr) (void)made->SetText(text_);
+    (void)made->SetName(name_.Get());
+    if (text_.Get() != nullptr) (void)made->SetText(text_.Get());
     if (copyUserValue) made->userValue_ = userValue_;
     for (const XML_ATTRIBUTE* a = firstAttribute_; a != nullptr; a = a->next_) {
         XML_ATTRIBUTE* attributeCopy = nullptr;

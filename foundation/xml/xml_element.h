@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "foundation/xml/xml_attribute.h"
+#include "foundation/xml/xml_node_pool.h"
+#include "foundation/xml/xml_node_text.h"
 #include "foundation/xml/xml_result.h"
 
 class XML_ELEMENT {
@@ -14,6 +16,7 @@ public:
     ~XML_ELEMENT();
     XML_ELEMENT(const XML_ELEMENT&) = delete;
     XML_ELEMENT& operator=(const XML_ELEMENT&) = delete;
+    XML_NODE_ALLOCATION_FUNCTIONS
 
     // Navigation; each answers null when there is no such element.
     XML_ELEMENT* Parent() const { return parent_; }
@@ -34,12 +37,12 @@ public:
     int32_t AttributeCount() const { return attributeCount_; }
 
     // Name, text and values
-    const char* ElementName() const { return name_; }
+    const char* ElementName() const { return name_.Get(); }
     void CopyElementName(char* out, int capacity) const;
     int CompareElementName(const char* text) const;
     XML_RESULT SetName(const char* text);  // null leaves the name null
 
-    const char* ElementText() const { return text_; }
+    const char* ElementText() const { return text_.Get(); }
     void CopyElementText(char* out, int capacity) const;
     int32_t ElementTextInt() const;
     XML_RESULT SetText(const char* text);  // null stores ""; text mode := plain
@@ -99,8 +102,11 @@ private:
     XML_ELEMENT* lastChild_ = nullptr;
     XML_ATTRIBUTE* firstAttribute_ = nullptr;
     XML_ATTRIBUTE* lastAttribute_ = nullptr;
-    char* name_ = nullptr;
-    char* text_ = nullptr;
+    // Sized for tag names and the short texts (numbers, flags, modes) of most
+    // elements; the text room stays small because most elements have none,
+    // and every byte here is paid by each node of a big file.
+    XML_NODE_TEXT<16> name_;
+    XML_NODE_TEXT<8> text_;
     int32_t textMode_ = XML_TEXT_PLAIN;
     int32_t reserved_ = 0;
     int32_t childCount_ = 0;

@@ -131,6 +131,64 @@ TEST(XmlModel, SettersAndModes) {
     EXPECT_EQ(e.Reserved(), 0);
 }
 
+// Short texts live inside the node and long ones on the heap: every change
+// between the two, and a text set from (part of) its own old value, must
+// leave the right bytes behind.
+TEST(XmlModel, TextsChangeBetweenShortAndLong) {
+    const std::string longText(300, 'x');
+    const char* values[] = {"a", longText.c_str(), "bc", "", longText.c_str(), longText.c_str(), "d"};
+    XML_ELEMENT e;
+    XML_ATTRIBUTE* a = nullptr;
+    ASSERT_EQ(e.AddAttribute(&a), XML_OK);
+    for (const char* value : values) {
+        const std::string expected = value;
+        ASSERT_EQ(e.SetName(value), XML_OK);
+        ASSERT_EQ(e.SetText(value), XML_OK);
+        ASSERT_EQ(a->SetAttributeName(value), XML_OK);
+        ASSERT_EQ(a->SetAttributeValue(value), XML_OK);
+        EXPECT_EQ(e.ElementName(), expected);
+        EXPECT_EQ(e.ElementText(), expected);
+        EXPECT_EQ(a->AttributeName(), expected);
+        EXPECT_EQ(a->AttributeValue(), expected);
+        const std::string tail = expected.empty() ? "" : expected.substr(1);
+        ASSERT_EQ(e.SetText(e.ElementText() + (expected.empty() ? 0 : 1)), XML_OK);
+        ASSERT_EQ(a->SetAttributeValue(a->AttributeValue()), XML_OK);
+        EXPECT_EQ(e.ElementText(), tail);
+        EXPECT_EQ(a->AttributeValue(), expected);
+    }
+}
+
+// Parsed nodes share their memory in blocks, yet each still belongs to itself:
+// one taken out of its tree outlives the document, and changing or deleting
+// it touches nothing else.
+TEST(XmlModel, ParsedNodesOutliveTheirDocument) {
+    XML_ELEMENT* kept = nullptr;
+    XML_ATTRIBUTE* keptAttribute = nullptr;
+    {
+        XML_DOCUMENT document;
+        std::string text = "<?xml version=\"1.0\"?><R>";
+        for (int i = 0; i < 2000; ++i) text += "<E a=\"1\" b=\"two\">t</E>";
+        text += "</R>";
+        ASSERT_EQ(document.ParseText(text.c_str(), nullptr, nullptr), XML_OK);
+        XML_ELEMENT* root = document.RootElement();
+        kept = root->FirstChild()->NextSibling();
+        kept->Detach();
+        ASSERT_EQ(root->LastChild()->LastAttribute()->CloneAttribute(&keptAttribute), XML_OK);
+        XML_ELEMENT* first = root->FirstChild();
+        first->Detach();
+        delete first;
+        EXPECT_EQ(root->ChildCount(), 1998);
+    }
+    EXPECT_STREQ(kept->ElementName(), "E");
+    EXPECT_STREQ(kept->ElementText(), "t");
+    EXPECT_EQ(kept->AttributeInt("a", 0), 1);
+    ASSERT_EQ(kept->SetAttribute("b", std::string(100, 'y').c_str()), XML_OK);
+    EXPECT_EQ(kept->FindAttribute("b")->AttributeValue(), std::string(100, 'y'));
+    EXPECT_STREQ(keptAttribute->AttributeValue(), "two");
+    delete keptAttribute;
+    delete kept;
+}
+
 TEST(XmlModel, ClearElementKeepsModeAndUserValue) {
     XML_ELEMENT e;
     ASSERT_EQ(e.SetName("a"), XML_OK);

@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "foundation/strings.h"
 #include "foundation/xml/xml_char_class.h"
@@ -36,13 +37,28 @@ const unsigned char* ValueEnd(const unsigned char* p) {
     return p;
 }
 
-char* CopyRun(const unsigned char* begin, const unsigned char* end) {
-    size_t length = static_cast<size_t>(end - begin);
-    char* copy = static_cast<char*>(malloc(length + 1));
-    if (copy == nullptr) return nullptr;
-    memcpy(copy, begin, length);
-    copy[length] = '\0';
-    return copy;
+// Decodes length raw bytes into out, which has room for length + 1 (decoding
+// never lengthens a text). Most texts need no decoding at all, so the plain
+// head is copied as it is found and only the rest goes through the decoder;
+// the decoders keep no state between units, so starting there is the same.
+void DecodeRunInto(bool utf8, const char* raw, size_t length, char* out) {
+    size_t plain = 0;
+    if (utf8) {
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(raw);
+        while (plain < length && bytes[plain] != '&' && bytes[plain] < 0x80) ++plain;
+    } else {
+        const void* amp = memchr(raw, '&', length);
+        plain = amp != nullptr ? static_cast<size_t>(static_cast<const char*>(amp) - raw) : length;
+    }
+    memcpy(out, raw, plain);
+    out[plain] = '\0';
+    if (plain == length) return;
+    int rest = static_cast<int>(length - plain);
+    if (utf8) {
+        Utf8ToCp1252(raw + plain, rest, out + plain, rest + 1, XML_DECODE_REFERENCES);
+    } else {
+        DecodeHexEntities(raw + plain, rest, out + plain, rest + 1, 0);
+    }
 }
 
 void CopyRunBounded(const unsigned char* begin, const unsigned char* end, char* out, int capacity) {
@@ -62,16 +78,27 @@ struct XmlParser {
     const unsigned char* start;
     const unsigned char* end;  // the terminating NUL
     const unsigned char* p;
+    XML_NODE_POOL pool;
 
     void SkipBlanks() { p = SkipBlankBytes(p); }
 
-    XML_RESULT ParseName(char** name) {
+    bool Utf8() const { return document->encoding_ == XML_ENCODING_UTF8; }
+
+    template <class TEXT>
+    XML_RESULT DecodeInto(TEXT* text, const unsigned char* begin, const unsigned char* runEnd) {
+        size_t length = static_cast<size_t>(runEnd - begin);
+        char* out = text->Reserve(length);
+        if (out == nullptr) return XML_NO_MEMORY;
+        DecodeRunInto(Utf8(), reinterpret_cast<const char*>(begin), length, out);
+        return XML_OK;
+    }
+
+    XML_RESULT ParseName(XML_ELEMENT* element) {
         const unsigned char* nameEnd = TagNameEnd(p);
         if (nameEnd == p) return XML_BAD_TAG_NAME;
-        char* copy = CopyRun(p, nameEnd);
-        if (copy == nullptr) return XML_NO_MEMORY;
-        free(*name);
-        *name = copy;
+        XML_RESULT result = element->name_.Assign(reinterpret_cast<const char*>(p),
+                                                  static_cast<size_t>(nameEnd - p));
+        if (result != XML_OK) return result;
         p = nameEnd;
         return XML_OK;
     }
@@ -83,35 +110,24 @@ struct XmlParser {
         p = SkipBlankBytes(nameEnd);
         if (*p != '=') return XML_EQUALS_EXPECTED;
         ++p;
-        char* name = CopyRun(nameBegin, nameEnd);
-        if (name == nullptr) return XML_NO_MEMORY;
-        free(attribute->name_);
-        attribute->name_ = name;
+        XML_RESULT result = attribute->name_.Assign(reinterpret_cast<const char*>(nameBegin),
+                                                    static_cast<size_t>(nameEnd - nameBegin));
+        if (result != XML_OK) return result;
         SkipBlanks();
         if (*p != '"') return XML_QUOTE_EXPECTED;
         const unsigned char* valueBegin = ++p;
         p = ValueEnd(p);
         if (*p != '"') return XML_QUOTE_EXPECTED;
         const unsigned char* valueEnd = p++;
-        char* value = nullptr;
-        XML_RESULT result = DecodeText(document, reinterpret_cast<const char*>(valueBegin),
-                                       static_cast<int>(valueEnd - valueBegin), &value);
-        if (result != XML_OK) return result;
-        free(attribute->value_);
-        attribute->value_ = value;
-        return XML_OK;
+        return DecodeInto(&attribute->value_, valueBegin, valueEnd);
     }
 
     XML_RESULT ParseElementText(XML_ELEMENT* element) {
         const unsigned char* textEnd =
             static_cast<const unsigned char*>(memchr(p, '<', static_cast<size_t>(end - p)));
         if (textEnd == nullptr) textEnd = end;
-        char* text = nullptr;
-        XML_RESULT result = DecodeText(document, reinterpret_cast<const char*>(p),
-                                       static_cast<int>(textEnd - p), &text);
+        XML_RESULT result = DecodeInto(&element->text_, p, textEnd);
         if (result != XML_OK) return result;
-        free(element->text_);
-        element->text_ = text;
         p = textEnd;
         return XML_OK;
     }
@@ -120,10 +136,10 @@ struct XmlParser {
         for (;;) {
             SkipBlanks();
             if (!XmlHasClass(*p, XML_CLASS_ATTRIBUTE_START)) return XML_OK;
-            XML_ATTRIBUTE* attribute = nullptr;
-            XML_RESULT result = element->AddAttribute(&attribute);
-            if (result != XML_OK) return result;
-            result = ParseAttribute(attribute);
+            XML_ATTRIBUTE* attribute = new (&pool) XML_ATTRIBUTE;
+            if (attribute == nullptr) return XML_NO_MEMORY;
+            element->LinkAttribute(attribute);
+            XML_RESULT result = ParseAttribute(attribute);
             if (result != XML_OK) return result;
             if (!IsBlankByte(*p)) return XML_OK;
         }
@@ -141,18 +157,19 @@ struct XmlParser {
         ++p;
         // Compared in place: the name needs no copy of its own.
         size_t length = static_cast<size_t>(nameEnd - nameBegin);
-        const char* name = element->name_ != nullptr ? element->name_ : "";
+        const char* name = element->name_.Get() != nullptr ? element->name_.Get() : "";
         if (strlen(name) != length || memcmp(name, nameBegin, length) != 0) return XML_TAG_MISMATCH;
         return XML_OK;
     }
 
+    // The element is empty: the root was cleared with the document, and every
+    // other element is new.
     XML_RESULT ParseElement(XML_ELEMENT* element, int32_t depth) {
-        element->ClearElement();
         SkipBlanks();
         if (*p != '<') return XML_LT_EXPECTED;
         if (depth >= kXmlMaxDepth) return XML_NO_MEMORY;
         ++p;
-        XML_RESULT result = ParseName(&element->name_);
+        XML_RESULT result = ParseName(element);
         if (result != XML_OK) return result;
         result = ParseAttributes(element);
         if (result != XML_OK) return result;
@@ -169,9 +186,9 @@ struct XmlParser {
         }
         SkipBlanks();
         while (p[0] == '<' && p[1] != '/') {
-            XML_ELEMENT* child = nullptr;
-            result = element->AddChild(nullptr, &child);
-            if (result != XML_OK) return result;
+            XML_ELEMENT* child = new (&pool) XML_ELEMENT;
+            if (child == nullptr) return XML_NO_MEMORY;
+            element->AppendChildElement(child);
             result = ParseElement(child, depth + 1);
             if (result != XML_OK) return result;
             SkipBlanks();
@@ -189,9 +206,9 @@ struct XmlParser {
             XML_RESULT result = ParseAttribute(&pseudo);
             if (result != XML_OK) return result;
             if (pseudo.CompareAttributeName("version") == 0) {
-                CopyBounded(document->version_, pseudo.value_, sizeof document->version_);
+                CopyBounded(document->version_, pseudo.value_.Get(), sizeof document->version_);
             } else if (pseudo.CompareAttributeName("encoding") == 0) {
-                document->encoding_ = EncodingFromName(pseudo.value_);
+                document->encoding_ = EncodingFromName(pseudo.value_.Get());
             }
             if (!IsBlankByte(*p)) break;
             SkipBlanks();
@@ -243,24 +260,10 @@ int32_t EncodingFromName(const char* name) {
 
 XML_RESULT DecodeText(const XML_DOCUMENT* document, const char* raw, int length, char** text) {
     *text = nullptr;
-    if (length < 1) length = 0;
-    bool utf8 = document->Encoding() == XML_ENCODING_UTF8;
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(raw);
-    bool plain = true;
-    for (int i = 0; i < length && plain; ++i) {
-        plain = bytes[i] != '&' && (!utf8 || bytes[i] < 0x80);
-    }
-    // Decoding never lengthens a text, so the raw length is always room enough.
-    char* decoded = static_cast<char*>(malloc(static_cast<size_t>(length) + 1));
+    size_t size = length > 0 ? static_cast<size_t>(length) : 0;
+    char* decoded = static_cast<char*>(malloc(size + 1));
     if (decoded == nullptr) return XML_NO_MEMORY;
-    if (plain) {
-        memcpy(decoded, raw, static_cast<size_t>(length));
-        decoded[length] = '\0';
-    } else if (utf8) {
-        Utf8ToCp1252(raw, length, decoded, length + 1, XML_DECODE_REFERENCES);
-    } else {
-        DecodeHexEntities(raw, length, decoded, length + 1, 0);
-    }
+    DecodeRunInto(document->Encoding() == XML_ENCODING_UTF8, raw, size, decoded);
     *text = decoded;
     return XML_OK;
 }
@@ -293,7 +296,7 @@ XML_RESULT XML_DOCUMENT::ParseText(const char* text, int32_t* line, int32_t* col
     if (line != nullptr) *line = 0;
     if (column != nullptr) *column = 0;
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text != nullptr ? text : "");
-    XmlParser parser{this, bytes, bytes + strlen(reinterpret_cast<const char*>(bytes)), bytes};
+    XmlParser parser{this, bytes, bytes + strlen(reinterpret_cast<const char*>(bytes)), bytes, {}};
     XML_RESULT result = parser.ParseDocument();
     if (result != XML_OK) parser.Position(line, column);
     return result;
