@@ -94,6 +94,25 @@ TEST_F(Run, ExitCodesAndResults) {
     }
 }
 
+TEST_F(Run, KillDuringTheWaitEndsTheWorkerWithoutForce) {
+    action.reset(new ACTION_RUN(&log));
+    ASSERT_TRUE(actiontest::LoadObject(action.get(), "<RUN Name=\"R\">" + Tag("Application", Probe()) +
+                                                         Tag("Parameters", "sleep 20000") + Tag("Mode", "wait") +
+                                                         "</RUN>"));
+    RUN_CONTEXT context;
+    action->Execute(&context);
+    while (!log.Has("ThreadStart")) Sleep(1);
+    // A worker that had to be ended by force would hold Kill for the whole
+    // stop wait first; one that sees the stop in its wait is back at once.
+    const DWORD start = GetTickCount();
+    action->Kill();
+    EXPECT_LT(GetTickCount() - start, THREADED_ACTION::kStopWaitMs);
+    EXPECT_EQ(action->Poll(), PollEnd);
+    EXPECT_TRUE(log.Has("ThreadKilled"));
+    EXPECT_FALSE(log.Has("ThreadEnd"));
+    EXPECT_EQ(context.FindVariable("ExitCode"), nullptr);
+}
+
 TEST_F(Run, TheTextsReachTheProgramAsStored) {
     TempDir dir;
     const std::string out = dir.join("report.txt");

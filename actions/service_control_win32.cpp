@@ -32,8 +32,8 @@ int32_t ACTION_SERVICE_CONTROL::ApplyMode(int32_t* state) {
     const uint32_t timeoutMs = ServiceTimeoutMs(timeoutTime_, timeoutUnit_);
     int32_t code = 0;
     switch (mode_) {
-    case ServiceModeStart: code = StartServiceAndWait(name, timeoutMs); break;
-    case ServiceModeStop: code = StopServiceAndWait(name, timeoutMs); break;
+    case ServiceModeStart: code = StartServiceAndWait(name, timeoutMs, static_cast<HANDLE>(StopEvent())); break;
+    case ServiceModeStop: code = StopServiceAndWait(name, timeoutMs, static_cast<HANDLE>(StopEvent())); break;
     case ServiceModeStatus: code = static_cast<int32_t>(QueryServiceState(name, state)); break;
     default: return ResultNone;
     }

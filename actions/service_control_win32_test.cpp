@@ -129,6 +129,29 @@ TEST_F(ServiceControl, StartStatusStopAndTheirFailures) {
     EXPECT_EQ(log.WithKey("ServiceStopError").size(), 1u);
 }
 
+TEST_F(ServiceControl, KillDuringAServiceWaitEndsTheWorkerWithoutForce) {
+    RUN_CONTEXT start;
+    ASSERT_EQ(RunMode("start", &start), "Running");
+    // The stop stalls until released, and the wait would run for an hour.
+    log.Clear();
+    action.reset(new ACTION_SERVICE_CONTROL(&log));
+    ASSERT_TRUE(actiontest::LoadObject(action.get(), std::string("<SERVICE-CONTROL Name=\"S\" Mode=\"stop\"><ServiceName>") +
+                                                         kService + "</ServiceName><TimeoutTime>60</TimeoutTime>"
+                                                         "<TimeoutUnit>Minutes</TimeoutUnit></SERVICE-CONTROL>"));
+    RUN_CONTEXT stop;
+    action->Execute(&stop);
+    while (!log.Has("ThreadBegin")) Sleep(1);
+    Sleep(50);
+    // Ended by force, the worker would hold Kill for the whole stop wait.
+    const DWORD begin = GetTickCount();
+    action->Kill();
+    EXPECT_LT(GetTickCount() - begin, THREADED_ACTION::kStopWaitMs);
+    EXPECT_EQ(action->Poll(), PollEnd);
+    EXPECT_TRUE(log.Has("ThreadKilled"));
+    EXPECT_FALSE(log.Has("ServiceState"));
+    EXPECT_EQ(stop.FindVariable("ServiceState"), nullptr);
+}
+
 TEST_F(ServiceControl, NamesAreUsedAsStoredAndAnUnknownModeDoesNothing) {
     RUN_CONTEXT context;
     context.SetTextVariable("Service", kService);

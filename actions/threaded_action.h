@@ -48,6 +48,9 @@ protected:
     void EndWorker();
 
     bool StopRequested() const { return stopRequested_.load(std::memory_order_acquire); }
+    // The event Kill sets, for a worker's own waits on the system (a
+    // started program, a service) to end with.
+    void* StopEvent() const { return stopEvent_; }
     // Sleeps ms milliseconds, less when Kill asks the worker to stop; true
     // when it did.
     bool PauseUnlessStopped(uint32_t ms);

@@ -45,7 +45,7 @@ bool BuildCommandLine(const char* program, const char* arguments, char* line) {
 }  // namespace
 
 int32_t RunProcess(const char* program, const char* arguments, const char* directory,
-                   int priority, int wait) {
+                   int priority, int wait, HANDLE stopEvent) {
     if (IsBlank(program)) return -1;
     char line[kCommandLineCapacity];
     if (!BuildCommandLine(program, arguments, line)) return -1;
@@ -65,7 +65,9 @@ int32_t RunProcess(const char* program, const char* arguments, const char* direc
     int32_t result = 0;
     if (wait) {
         DWORD exitCode = 0;
-        if (WaitForSingleObject(process.hProcess, INFINITE) != WAIT_OBJECT_0 ||
+        HANDLE waitFor[2] = {process.hProcess, stopEvent};
+        const DWORD count = stopEvent != nullptr ? 2 : 1;
+        if (WaitForMultipleObjects(count, waitFor, FALSE, INFINITE) != WAIT_OBJECT_0 ||
             !GetExitCodeProcess(process.hProcess, &exitCode)) {
             result = -1;
         } else {

@@ -10,15 +10,16 @@
 // 0 or a Windows error code.
 uint32_t QueryServiceState(const char* name, int32_t* state);
 
-// 0 reached, -1 timed out, else a Windows error code (1056 already running,
-// 1062 not running, 1060 no such service, or that of a failed status query).
-int32_t StartServiceAndWait(const char* name, uint32_t timeoutMs);
-int32_t StopServiceAndWait(const char* name, uint32_t timeoutMs);
+// 0 reached, -1 timed out, -2 stopEvent (if given) was set during the wait,
+// else a Windows error code (1056 already running, 1062 not running, 1060 no
+// such service, or that of a failed status query).
+int32_t StartServiceAndWait(const char* name, uint32_t timeoutMs, HANDLE stopEvent = nullptr);
+int32_t StopServiceAndWait(const char* name, uint32_t timeoutMs, HANDLE stopEvent = nullptr);
 
-// 1 the state was reached, 0 a status query failed, -1 time-out. status is
-// the last known status and is kept up to date.
+// 1 the state was reached, 0 a status query failed, -1 time-out, -2 the
+// stop event was set. status is the last known status and is kept up to date.
 int WaitForServiceState(SC_HANDLE service, SERVICE_STATUS* status, DWORD desiredState,
-                        uint32_t timeoutMs);
+                        uint32_t timeoutMs, HANDLE stopEvent = nullptr);
 
 // What the wait sleeps, counts time and queries with; tests replace it to
 // script a service's statuses. Null restores the real calls.

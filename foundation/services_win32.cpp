@@ -37,10 +37,11 @@ private:
     SC_HANDLE service_ = nullptr;
 };
 
-int32_t WaitResult(SC_HANDLE service, SERVICE_STATUS* status, DWORD desired, uint32_t timeoutMs) {
-    int waited = WaitForServiceState(service, status, desired, timeoutMs);
+int32_t WaitResult(SC_HANDLE service, SERVICE_STATUS* status, DWORD desired, uint32_t timeoutMs,
+                   HANDLE stopEvent) {
+    int waited = WaitForServiceState(service, status, desired, timeoutMs, stopEvent);
     if (waited == 1) return 0;
-    if (waited < 0) return -1;
+    if (waited < 0) return waited;
     return static_cast<int32_t>(GetLastError());
 }
 
@@ -48,8 +49,26 @@ int32_t WaitResult(SC_HANDLE service, SERVICE_STATUS* status, DWORD desired, uin
 
 void SetServiceWaitSeam(const SERVICE_WAIT_SEAM* seam) { g_wait = seam != nullptr ? seam : &kRealWait; }
 
+namespace {
+
+// The pause between two status queries; true when the stop event ended it.
+// Under a test's seam the seam sleeps and the event is only looked at.
+bool PauseOrStop(DWORD milliseconds, HANDLE stopEvent) {
+    if (stopEvent == nullptr) {
+        g_wait->sleep(milliseconds);
+        return false;
+    }
+    if (g_wait != &kRealWait) {
+        g_wait->sleep(milliseconds);
+        return WaitForSingleObject(stopEvent, 0) == WAIT_OBJECT_0;
+    }
+    return WaitForSingleObject(stopEvent, milliseconds) == WAIT_OBJECT_0;
+}
+
+}  // namespace
+
 int WaitForServiceState(SC_HANDLE service, SERVICE_STATUS* status, DWORD desiredState,
-                        uint32_t timeoutMs) {
+                        uint32_t timeoutMs, HANDLE stopEvent) {
     for (;;) {
         const DWORD start = g_wait->tickCount();
         const DWORD checkPoint = status->dwCheckPoint;
@@ -58,7 +77,7 @@ int WaitForServiceState(SC_HANDLE service, SERVICE_STATUS* status, DWORD desired
             DWORD pause = status->dwWaitHint / 10;
             if (pause < 1000) pause = 1000;
             if (pause > 10000) pause = 10000;
-            g_wait->sleep(pause);
+            if (PauseOrStop(pause, stopEvent)) return -2;
             if (!g_wait->query(service, status)) return 0;
             // A state reached during a long pause is reached, not a time-out.
             if (status->dwCurrentState == desiredState) return 1;
@@ -79,17 +98,17 @@ uint32_t QueryServiceState(const char* name, int32_t* state) {
     return 0;
 }
 
-int32_t StartServiceAndWait(const char* name, uint32_t timeoutMs) {
+int32_t StartServiceAndWait(const char* name, uint32_t timeoutMs, HANDLE stopEvent) {
     ServiceByName service;
     DWORD error = service.open(name);
     if (error != 0) return static_cast<int32_t>(error);
     if (!StartServiceA(service.get(), 0, nullptr)) return static_cast<int32_t>(GetLastError());
     SERVICE_STATUS status;
     if (!g_wait->query(service.get(), &status)) return static_cast<int32_t>(GetLastError());
-    return WaitResult(service.get(), &status, SERVICE_RUNNING, timeoutMs);
+    return WaitResult(service.get(), &status, SERVICE_RUNNING, timeoutMs, stopEvent);
 }
 
-int32_t StopServiceAndWait(const char* name, uint32_t timeoutMs) {
+int32_t StopServiceAndWait(const char* name, uint32_t timeoutMs, HANDLE stopEvent) {
     ServiceByName service;
     DWORD error = service.open(name);
     if (error != 0) return static_cast<int32_t>(error);
@@ -97,5 +116,5 @@ int32_t StopServiceAndWait(const char* name, uint32_t timeoutMs) {
     if (!ControlService(service.get(), SERVICE_CONTROL_STOP, &status)) {
         return static_cast<int32_t>(GetLastError());
     }
-    return WaitResult(service.get(), &status, SERVICE_STOPPED, timeoutMs);
+    return WaitResult(service.get(), &status, SERVICE_STOPPED, timeoutMs, stopEvent);
 }

@@ -90,6 +90,10 @@ int main(int argc, char** argv) {
     const char* mode = argv[1];
     if (strcmp(mode, "report") == 0 && argc >= 3) return Report(argv[2]);
     if (strcmp(mode, "exit") == 0 && argc >= 3) return static_cast<int>(strtol(argv[2], nullptr, 10));
+    if (strcmp(mode, "sleep") == 0 && argc >= 3) {
+        Sleep(static_cast<DWORD>(strtol(argv[2], nullptr, 10)));
+        return 0;
+    }
     if (strcmp(mode, "catalogue") == 0 && argc >= 6) {
         SetCatalogLanguage(ToLong(argv[3]));
         char text[2000];
