@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/list_attribute.h"
+#include "engine/process_wide_lists.h"
 #include "engine/run_context.h"
 #include "foundation/scrambler.h"
 #include "foundation/strings.h"
@@ -65,4 +66,8 @@ void SetPasswordAttribute(const char* scrambled, char* field, int capacity) {
     char keyWord[kKeyWordCapacity];
     GetScramblerKeyWord(keyWord, sizeof keyWord);
     UnscramblePassword(keyWord, field);
+}
+
+bool NamesProcessWideVariable(const char* qualifier, const char* name) {
+    return IsBlank(qualifier) && ProcessWideListFor(name) != nullptr;
 }

@@ -25,6 +25,12 @@ protected:
     bool StoreRunResult(RUN_CONTEXT* context, int32_t resultCode);
 };
 
+// Whether an output named from outside (an XML attribute, a database column)
+// would land in a process-wide list: with a blank qualifier a name such as
+// "Par.Target" is the service's own parameter, which a record must never
+// overwrite for every later run. Such outputs are left out.
+bool NamesProcessWideVariable(const char* qualifier, const char* name);
+
 // A list attribute: an element named list with one row element per row,
 // the columns as its XML attributes. In memory one text, rows joined by a
 // line feed, columns by a tab in the order of columns (tab-separated names).

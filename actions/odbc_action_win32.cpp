@@ -277,7 +277,7 @@ void ACTION_ODBC::StoreColumn(int32_t column) {
     READ_RESULT read = ReadColumnText(statement, c, &value);
     if (read == ReadNoMemory) ReportRun(3, "AllocMemory", context);
     if (read != ReadDone) value.Clear();
-    if (IsBlank(name)) return;
+    if (IsBlank(name) || NamesProcessWideVariable(Qualifier(), name)) return;
     const COLUMN_KIND kind = KindOfType(type);
     if (kind == ColumnNumber) {
         context->SetOutputLong(Qualifier(), name, ToLong(value.Value()));

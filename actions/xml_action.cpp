@@ -183,11 +183,12 @@ void ACTION_XML::WriteAttribute(RUN_CONTEXT* context, const XML_ATTRIBUTE* attri
     attribute->CopyAttributeValue(value, sizeof value);
     context->SetOutputText(Qualifier(), name, value, OriginOutside);
 
+    // An attribute named "Par" or "Sys" would make derived names such as
+    // "Par.int": those the record must not write.
     char derived[kDerivedNameCapacity];
-    if (IsInteger(value)) {
-        FormatBounded(derived, sizeof derived, "%s.int", name);
-        context->SetOutputLong(Qualifier(), derived, ToLong(value));
-    }
+    FormatBounded(derived, sizeof derived, "%s.int", name);
+    if (NamesProcessWideVariable(Qualifier(), derived)) return;
+    if (IsInteger(value)) context->SetOutputLong(Qualifier(), derived, ToLong(value));
     if (!IsValidDateTimeText(value)) return;
     DATE_TIME date;
     ParseDateTime(value, &date);

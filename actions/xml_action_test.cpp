@@ -10,6 +10,7 @@
 #include "engine/link.h"
 #include "engine/plug.h"
 #include "engine/pool_test_support.h"
+#include "engine/process_wide_lists.h"
 #include "engine/run_context.h"
 #include "engine/task_pool.h"
 #include "engine/variable_fixture.h"
@@ -156,6 +157,23 @@ TEST(XmlAction, RecordValuesAreNeverExpandedAgain) {
     f.action.Execute(&f.context);
     ASSERT_EQ(f.action.Poll(), PollMulti);
     EXPECT_EQ(Take(f.context.ExpandVariables("[{M}|{to}]")), "[{Secret}|{Secret}]");
+}
+
+TEST(XmlAction, ARecordNeverWritesTheServicesOwnVariables) {
+    // Attribute names hold no dot, but the derived names add one.
+    ParVariableList().AppendVariable(VARIABLE::Create("Par.int", "5"));
+    ParVariableList().AppendVariable(VARIABLE::Create("Par.year", "1999"));
+    XML_FIXTURE f("<?xml version=\"1.0\"?><R><M par=\"7\" id=\"1\"/><M par=\"2024-05-31 10:00:00\"/></R>",
+                  "M", "1");
+    f.action.Execute(&f.context);
+    ASSERT_EQ(f.action.Poll(), PollMulti);
+    EXPECT_EQ(TextOf(f.context, "par"), "7");
+    EXPECT_EQ(TextOf(f.context, "id.int"), "1");
+    ASSERT_EQ(f.action.Poll(), PollMulti);
+    EXPECT_EQ(TextOf(f.context, "par"), "2024-05-31 10:00:00");
+    EXPECT_EQ(TextOf(f.context, "Par.int"), "5");
+    EXPECT_EQ(TextOf(f.context, "Par.year"), "1999");
+    ParVariableList().ClearVariables();
 }
 
 TEST(XmlAction, QualifierClearVarsAndCreateVars) {
