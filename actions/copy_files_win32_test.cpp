@@ -15,12 +15,17 @@
 #include "foundation/datetime.h"
 #include "foundation/xml/xml_document.h"
 #include "foundation/xml/xml_element.h"
+#include "tests/support/file_tree_win32.h"
 #include "tests/support/test_support.h"
 
 using actiontest::REPORT;
 using actiontest::REPORT_LOG;
 using testsupport::ReadFile;
 using testsupport::TempDir;
+using testsupport::Exists;
+using testsupport::MakeDir;
+using testsupport::MakeFile;
+using testsupport::SetModifiedTime;
 
 namespace {
 
@@ -43,31 +48,6 @@ DATE_TIME Shifted(DATE_TIME time, int32_t hours) {
     AddToDateTime(&time, 0, 0, 0, hours, 0, 0);
     return time;
 }
-
-void SetModified(const std::string& path, const DATE_TIME& utc) {
-    SYSTEMTIME st = {};
-    st.wYear = static_cast<WORD>(utc.year);
-    st.wMonth = static_cast<WORD>(utc.month);
-    st.wDay = static_cast<WORD>(utc.day);
-    st.wHour = static_cast<WORD>(utc.hour);
-    st.wMinute = static_cast<WORD>(utc.minute);
-    st.wSecond = static_cast<WORD>(utc.second);
-    FILETIME ft;
-    ASSERT_TRUE(SystemTimeToFileTime(&st, &ft));
-    HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    SetFileTime(file, nullptr, nullptr, &ft);
-    CloseHandle(file);
-}
-
-void MakeFile(const std::string& path, const std::string& content = "x") {
-    ASSERT_TRUE(testsupport::WriteFile(path, content)) << path;
-}
-
-void MakeDir(const std::string& path) { CreateDirectoryA(path.c_str(), nullptr); }
-
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::string Row(const std::string& source, const std::string& dest) {
     return "<DIR Source=\"" + source + "\" Dest=\"" + dest + "\"/>";
@@ -151,7 +131,7 @@ TEST_F(CopyFiles, DestinationRulesDecideByExistenceAndAge) {
         {1, 1, Missing, true}, {1, 1, Older, true},  {1, 1, Same, false},  {1, 1, Newer, false},
     };
     MakeFile(src + "\\f.txt", "new");
-    SetModified(src + "\\f.txt", source);
+    SetModifiedTime(src + "\\f.txt", source);
     for (const CASE& c : cases) {
         SCOPED_TRACE(std::to_string(c.newerThanDest) + std::to_string(c.destExistsNot) + " dest " +
                      std::to_string(c.dest));
@@ -160,7 +140,7 @@ TEST_F(CopyFiles, DestinationRulesDecideByExistenceAndAge) {
         if (c.dest != Missing) {
             MakeDir(dst);
             MakeFile(dst + "\\f.txt", "old");
-            SetModified(dst + "\\f.txt", Shifted(source, c.dest == Older ? -1 : c.dest == Newer ? 1 : 0));
+            SetModifiedTime(dst + "\\f.txt", Shifted(source, c.dest == Older ? -1 : c.dest == Newer ? 1 : 0));
         }
         std::string element = Element("<NewerThanDest>" + std::to_string(c.newerThanDest) +
                                       "</NewerThanDest><DestExistsNot>" + std::to_string(c.destExistsNot) +
@@ -176,11 +156,11 @@ TEST_F(CopyFiles, AgeFiltersCompareWithTheReferenceTime) {
     // DeltaTime 1 Days: the reference time is 5 May 2024 07:08:09 UTC.
     const DATE_TIME reference = Shifted(kNow, -24);
     MakeFile(src + "\\before.txt");
-    SetModified(src + "\\before.txt", Shifted(reference, -1));
+    SetModifiedTime(src + "\\before.txt", Shifted(reference, -1));
     MakeFile(src + "\\at.txt");
-    SetModified(src + "\\at.txt", reference);
+    SetModifiedTime(src + "\\at.txt", reference);
     MakeFile(src + "\\after.txt");
-    SetModified(src + "\\after.txt", Shifted(reference, 1));
+    SetModifiedTime(src + "\\after.txt", Shifted(reference, 1));
     struct CASE {
         int younger;
         int older;

@@ -15,11 +15,15 @@
 #include "foundation/wine_unix_helpers.h"
 #include "foundation/xml/xml_document.h"
 #include "foundation/xml/xml_element.h"
+#include "tests/support/file_tree_win32.h"
 #include "tests/support/test_support.h"
 
 using actiontest::REPORT;
 using actiontest::REPORT_LOG;
 using testsupport::TempDir;
+using testsupport::Exists;
+using testsupport::MakeDir;
+using testsupport::MakeFile;
 
 namespace {
 
@@ -35,29 +39,8 @@ struct CLOCK_GUARD {
 
 void SetModified(const std::string& path, DATE_TIME utc, int32_t hours) {
     AddToDateTime(&utc, 0, 0, 0, hours, 0, 0);
-    SYSTEMTIME st = {};
-    st.wYear = static_cast<WORD>(utc.year);
-    st.wMonth = static_cast<WORD>(utc.month);
-    st.wDay = static_cast<WORD>(utc.day);
-    st.wHour = static_cast<WORD>(utc.hour);
-    st.wMinute = static_cast<WORD>(utc.minute);
-    st.wSecond = static_cast<WORD>(utc.second);
-    FILETIME ft;
-    ASSERT_TRUE(SystemTimeToFileTime(&st, &ft));
-    HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    SetFileTime(file, nullptr, nullptr, &ft);
-    CloseHandle(file);
+    testsupport::SetModifiedTime(path, utc);
 }
-
-void MakeFile(const std::string& path, const std::string& content = "x") {
-    ASSERT_TRUE(testsupport::WriteFile(path, content)) << path;
-}
-
-void MakeDir(const std::string& path) { CreateDirectoryA(path.c_str(), nullptr); }
-
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::string Rows(const std::vector<std::string>& names, const char* list, const char* row) {
     std::string rows = std::string("<") + list + ">";

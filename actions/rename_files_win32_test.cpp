@@ -12,15 +12,16 @@
 #include "engine/run_context.h"
 #include "foundation/xml/xml_document.h"
 #include "foundation/xml/xml_element.h"
+#include "tests/support/file_tree_win32.h"
 #include "tests/support/test_support.h"
 
 using actiontest::REPORT;
 using actiontest::REPORT_LOG;
 using testsupport::TempDir;
+using testsupport::MakeFile;
 
 namespace {
 
-void MakeFile(const std::string& path) { ASSERT_TRUE(testsupport::WriteFile(path, "x")) << path; }
 
 std::string Dirs(const std::vector<std::string>& names) {
     std::string rows = "<DIRECTORIES>";

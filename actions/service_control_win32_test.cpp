@@ -12,6 +12,7 @@
 #include "foundation/services.h"
 #include "foundation/xml/xml_document.h"
 #include "foundation/xml/xml_element.h"
+#include "tests/support/probe_service_win32.h"
 
 using actiontest::REPORT;
 using actiontest::REPORT_LOG;
@@ -34,16 +35,8 @@ const char* kService = "PlmActionsProbe";
 class ServiceControl : public ::testing::Test {
 protected:
     void SetUp() override {
-        manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-        ASSERT_NE(manager, nullptr);
-        char path[MAX_PATH];
-        GetModuleFileNameA(nullptr, path, sizeof path);
-        std::string probe = path;
-        probe = "\"" + probe.substr(0, probe.find_last_of('\\')) + "\\plm_probe.exe\" service";
-        service = CreateServiceA(manager, kService, kService, SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
-                                 SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL, probe.c_str(), nullptr, nullptr,
-                                 nullptr, nullptr, nullptr);
-        ASSERT_NE(service, nullptr) << GetLastError();
+        probe.reset(new testsupport::ProbeService(kService));
+        ASSERT_EQ(probe->error(), 0u);
         release = CreateEventA(nullptr, TRUE, FALSE, "PlmProbeRelease");
         SetServiceWaitSeam(&seam);
     }
@@ -53,17 +46,8 @@ protected:
             SetEvent(release);
             CloseHandle(release);
         }
-        if (service != nullptr) {
-            SERVICE_STATUS status;
-            ControlService(service, SERVICE_CONTROL_STOP, &status);
-            for (int i = 0; i < 250 && QueryServiceStatus(service, &status) &&
-                            status.dwCurrentState != SERVICE_STOPPED;
-                 ++i)
-                Sleep(20);
-            DeleteService(service);
-            CloseServiceHandle(service);
-        }
-        if (manager != nullptr) CloseServiceHandle(manager);
+        // Released first: the probe's stop waits for the event.
+        probe.reset();
     }
 
     // One run of an object of these attributes; the state name it gave.
@@ -85,8 +69,7 @@ protected:
     }
 
     const SERVICE_WAIT_SEAM seam = {&ShortSleep, &RealTick, &RealQuery};
-    SC_HANDLE manager = nullptr;
-    SC_HANDLE service = nullptr;
+    std::unique_ptr<testsupport::ProbeService> probe;
     HANDLE release = nullptr;
     REPORT_LOG log;
     std::unique_ptr<ACTION_SERVICE_CONTROL> action;

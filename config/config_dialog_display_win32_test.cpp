@@ -20,7 +20,7 @@
 #include "foundation/protected_text.h"
 #include "foundation/strings.h"
 #include "korvel32/korvel32.h"
-#include "korvel32/probe_service_for_tests.h"
+#include "tests/support/probe_service_win32.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -484,7 +484,7 @@ protected:
         ConfigDialogTest::TearDown();
     }
 
-    ProbeService probe_{kProbeService};
+    testsupport::ProbeService probe_{kProbeService};
     HANDLE release_ = nullptr;  // while it is not set, a stop of the probe hangs
 };
 

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/services.h"
+#include "tests/support/probe_service_win32.h"
 
 namespace {
 
@@ -84,16 +86,8 @@ const char* kService = "PlmProbeService";
 class ProbeService : public ::testing::Test {
 protected:
     void SetUp() override {
-        manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-        ASSERT_NE(manager, nullptr);
-        char path[MAX_PATH];
-        GetModuleFileNameA(nullptr, path, sizeof path);
-        std::string probe = path;
-        probe = "\"" + probe.substr(0, probe.find_last_of('\\')) + "\\plm_probe.exe\" service";
-        service = CreateServiceA(manager, kService, kService, SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
-                                 SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL, probe.c_str(), nullptr, nullptr,
-                                 nullptr, nullptr, nullptr);
-        ASSERT_NE(service, nullptr) << GetLastError();
+        probe.reset(new testsupport::ProbeService(kService));
+        ASSERT_EQ(probe->error(), 0u);
         release = CreateEventA(nullptr, TRUE, FALSE, "PlmProbeRelease");
         SetServiceWaitSeam(&seam);
     }
@@ -103,13 +97,8 @@ protected:
             SetEvent(release);
             CloseHandle(release);
         }
-        if (service != nullptr) {
-            SERVICE_STATUS status;
-            ControlService(service, SERVICE_CONTROL_STOP, &status);
-            DeleteService(service);
-            CloseServiceHandle(service);
-        }
-        if (manager != nullptr) CloseServiceHandle(manager);
+        // Released first: the probe's stop waits for the event.
+        probe.reset();
     }
     int32_t StateNow() {
         int32_t state = -1;
@@ -117,8 +106,7 @@ protected:
         return state;
     }
     const SERVICE_WAIT_SEAM seam = {&ShortSleep, &RealTick, &RealQuery};
-    SC_HANDLE manager = nullptr;
-    SC_HANDLE service = nullptr;
+    std::unique_ptr<testsupport::ProbeService> probe;
     HANDLE release = nullptr;
 };
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "korvel32/korvel32.h"
-#include "korvel32/probe_service_for_tests.h"
+#include "tests/support/probe_service_win32.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -110,7 +110,7 @@ class Korvel32Service : public ::testing::Test {
 protected:
     static constexpr const char* kName = "PlmKorvelProbe";
     void SetUp() override { ASSERT_NE(nullptr, probe_.handle()) << probe_.error(); }
-    ProbeService probe_{kName};
+    testsupport::ProbeService probe_{kName};
 };
 
 TEST_F(Korvel32Service, StateAndItsText) {

@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace testsupport {
+
 class ProbeService {
 public:
     explicit ProbeService(const char* name) {
@@ -15,7 +17,7 @@ public:
         char path[MAX_PATH];
         GetModuleFileNameA(nullptr, path, sizeof path);
         std::string program = path;
-        program = program.substr(0, program.find_last_of('\\') + 1) + "plm_probe.exe service";
+        program = "\"" + program.substr(0, program.find_last_of('\\') + 1) + "plm_probe.exe\" service";
         service_ = CreateServiceA(manager_, name, name, SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
                                   SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL, program.c_str(), nullptr, nullptr,
                                   nullptr, nullptr, nullptr);
@@ -59,3 +61,5 @@ private:
     SC_HANDLE service_ = nullptr;
     DWORD error_ = 0;
 };
+
+}  // namespace testsupport
