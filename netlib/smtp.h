@@ -1,5 +1,5 @@
 // The SMTP dialogue of the mail export over an open connection: greeting,
-// HELO, optional AUTH PLAIN, MAIL FROM, RCPT TO, DATA with the message, QUIT.
+// EHLO (HELO when it is refused), optional AUTH PLAIN, MAIL FROM, RCPT TO, DATA with the message, QUIT.
 // Answers 0; -1 when the server refuses a step (its line stays in the
 // reply); -2 when an attachment cannot be opened; the Winsock error code of
 // a failed send or reply read. Each reply read clears the reply first.

@@ -68,19 +68,33 @@ public:
             int32_t code = Send(command);
             if (code != 0) return code;
         }
-        char line[kReplyLineCapacity];
-        int32_t code = SmtpReadReply(stream_, timeout_, line, sizeof line);
-        if (reply_ && capacity_ > 0) CopyBounded(reply_, line, capacity_);
+        int32_t code = SmtpReadReply(stream_, timeout_, line_, sizeof line_);
+        if (reply_ && capacity_ > 0) CopyBounded(reply_, line_, capacity_);
         if (code != 0) return code;
-        return strncmp(line, prefix, strlen(prefix)) == 0 ? 0 : kRefused;
+        return ReplyBegins(prefix) ? 0 : kRefused;
     }
+
+    // Whether the last reply read begins with prefix.
+    bool ReplyBegins(const char* prefix) const { return strncmp(line_, prefix, strlen(prefix)) == 0; }
 
 private:
     NET_STREAM* stream_;
     int32_t timeout_;
     char* reply_;
     int32_t capacity_;
+    char line_[kReplyLineCapacity] = "";
 };
+
+// EHLO first, since a server that follows RFC 4954 offers AUTH only after
+// it; a permanent refusal (a server that knows only HELO) is answered with
+// HELO, any other refusal ends the dialogue.
+int32_t Greet(DIALOGUE* dialogue, const char* localAddress, char* command) {
+    FormatBounded(command, kCommandCapacity, "EHLO [%s]\r\n", localAddress);
+    int32_t code = dialogue->Step(command, "2");
+    if (code != kRefused || !dialogue->ReplyBegins("5")) return code;
+    FormatBounded(command, kCommandCapacity, "HELO [%s]\r\n", localAddress);
+    return dialogue->Step(command, "2");
+}
 
 int32_t SendAuthPlain(DIALOGUE* dialogue, const char* user, const char* password, char* command) {
     // authorization identity NUL authentication identity NUL password
@@ -210,8 +224,7 @@ int32_t RunSmtpDialogue(NET_STREAM* stream, const SMTP_MAIL* mail, char* reply, 
 
     DIALOGUE dialogue(stream, mail->timeoutSeconds, reply, capacity);
     if ((code = dialogue.Step(nullptr, "2")) != 0) return code;
-    FormatBounded(command, kCommandCapacity, "HELO [%s]\r\n", mail->localAddress ? mail->localAddress : "");
-    if ((code = dialogue.Step(command, "2")) != 0) return code;
+    if ((code = Greet(&dialogue, mail->localAddress ? mail->localAddress : "", command)) != 0) return code;
     if (!IsBlank(mail->user) && !IsBlank(mail->password)) {
         if ((code = SendAuthPlain(&dialogue, mail->user, mail->password, command)) != 0) return code;
     }

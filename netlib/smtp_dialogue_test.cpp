@@ -40,7 +40,7 @@ TEST(SmtpDialogue, PlainMailWithoutLogin) {
     char reply[200];
     ASSERT_EQ(0, RunSmtpDialogue(&stream, &mail, reply, sizeof reply));
     EXPECT_EQ(
-        "HELO [127.0.0.1]\r\n"
+        "EHLO [127.0.0.1]\r\n"
         "MAIL FROM: from@mail.test\r\n"
         "RCPT TO: ann@mail.test\r\n"
         "RCPT TO: bob@mail.test\r\n"
@@ -70,7 +70,7 @@ TEST(SmtpDialogue, LoginWithAuthPlain) {
     char reply[200];
     ASSERT_EQ(0, RunSmtpDialogue(&stream, &mail, reply, sizeof reply));
     // Base64 of "joe\0joe\0pw".
-    EXPECT_NE(std::string::npos, stream.sent().find("HELO [127.0.0.1]\r\nAUTH PLAIN am9lAGpvZQBwdw==\r\nMAIL FROM:"));
+    EXPECT_NE(std::string::npos, stream.sent().find("EHLO [127.0.0.1]\r\nAUTH PLAIN am9lAGpvZQBwdw==\r\nMAIL FROM:"));
 }
 
 // Each refused step ends the dialogue at once with -1, the server's line in
@@ -82,13 +82,14 @@ TEST(SmtpDialogue, RefusedSteps) {
         const char* reply;
     } cases[] = {
         {"554 go away\r\n", "", "554 go away\r\n"},
-        {"220 hi\r\n501 bad helo\r\n", "HELO [127.0.0.1]\r\n", "501 bad helo\r\n"},
+        {"220 hi\r\n421 closing\r\n", "EHLO [127.0.0.1]\r\n", "421 closing\r\n"},
+        {"220 hi\r\n502 no ehlo\r\n501 bad helo\r\n", "HELO [127.0.0.1]\r\n", "501 bad helo\r\n"},
         {"220 hi\r\n250 ok\r\n550 no such sender\r\n", "MAIL FROM: from@mail.test\r\n", "550 no such sender\r\n"},
         {"220 hi\r\n250 ok\r\n250 ok\r\n250 ok\r\n550 unknown\r\n", "RCPT TO: bob@mail.test\r\n", "550 unknown\r\n"},
         {"220 hi\r\n250 ok\r\n250 ok\r\n250 ok\r\n250 ok\r\n250 ok\r\n", "DATA\r\n", "250 ok\r\n"},
         {"220 hi\r\n250 ok\r\n250 ok\r\n250 ok\r\n250 ok\r\n354 go\r\n452 full\r\n", "\r\n.\r\n", "452 full\r\n"},
         // Silence reads as an empty reply.
-        {"220 hi\r\n", "HELO [127.0.0.1]\r\n", ""},
+        {"220 hi\r\n", "EHLO [127.0.0.1]\r\n", ""},
     };
     for (const auto& c : cases) {
         SCRIPTED_STREAM stream;
@@ -100,6 +101,37 @@ TEST(SmtpDialogue, RefusedSteps) {
         const std::string& sent = stream.sent();
         EXPECT_EQ(c.lastSent, sent.substr(sent.size() - strlen(c.lastSent))) << c.script;
         EXPECT_EQ(std::string::npos, sent.find("QUIT")) << c.script;
+    }
+}
+
+// A server that knows only HELO refuses EHLO permanently and is greeted
+// again with HELO; one that offers AUTH in its EHLO reply gets AUTH next.
+TEST(SmtpDialogue, GreetingWithEhloAndItsFallBack) {
+    const struct {
+        const char* greetingReplies;
+        const char* user;
+        const char* sentBeforeMail;
+    } cases[] = {
+        {"500 command 'EHLO' not recognized\r\n250 hello\r\n", "",
+         "EHLO [127.0.0.1]\r\nHELO [127.0.0.1]\r\n"},
+        {"250-mail.test\r\n250-AUTH PLAIN\r\n250 HELP\r\n235 ok\r\n", "joe",
+         "EHLO [127.0.0.1]\r\nAUTH PLAIN am9lAGpvZQBwdw==\r\n"},
+        {"502 no\r\n250 hello\r\n235 ok\r\n", "joe",
+         "EHLO [127.0.0.1]\r\nHELO [127.0.0.1]\r\nAUTH PLAIN am9lAGpvZQBwdw==\r\n"},
+    };
+    for (const auto& c : cases) {
+        std::string script = std::string("220 hi\r\n") + c.greetingReplies + std::string(kAccepting).substr(32);
+        SCRIPTED_STREAM stream;
+        stream.Bytes(script);
+        SMTP_MAIL mail = Mail();
+        mail.user = c.user;
+        mail.password = "pw";
+        char reply[200];
+        ASSERT_EQ(0, RunSmtpDialogue(&stream, &mail, reply, sizeof reply)) << c.greetingReplies;
+        EXPECT_EQ(std::string(c.sentBeforeMail) + "MAIL FROM: from@mail.test\r\n",
+                  stream.sent().substr(0, strlen(c.sentBeforeMail) + 27))
+            << c.greetingReplies;
+        EXPECT_EQ(0u, stream.Unread().size());
     }
 }
 

@@ -109,7 +109,7 @@ TEST_F(Smtp, MailWithAttachmentAndLogin) {
     }
     EXPECT_EQ(0, code);
     EXPECT_STREQ("221 bye\r\n", reply);
-    EXPECT_EQ(0u, session.find("HELO [127.0.0.1]\r\nAUTH PLAIN am9lAGpvZQBwdw==\r\n"
+    EXPECT_EQ(0u, session.find("EHLO [127.0.0.1]\r\nAUTH PLAIN am9lAGpvZQBwdw==\r\n"
                                "MAIL FROM: joe@mail.test\r\nRCPT TO: ann@mail.test\r\n"
                                "RCPT TO: bob@mail.test\r\nDATA\r\nMIME-Version: 1.0\r\n"))
         << session;
