@@ -18,6 +18,10 @@ MAIL_SOCKET TcpConnect(const char* host, int32_t port);
 // 1 when the peer ended its side and the close succeeded, else 0; the socket
 // is closed either way.
 int TcpCloseGracefully(MAIL_SOCKET socket);
+// The same once the dialogue has failed (a stall, a refusal, a cut reply):
+// the peer gets at most 2 s in all to end its side, so that a stalled peer
+// holds the run no longer than its time-out and those 2 s.
+int TcpCloseAfterFailure(MAIL_SOCKET socket);
 // 1 with the dotted IPv4 address of the local end; 0 with "".
 int TcpLocalAddress(MAIL_SOCKET socket, char* target, int capacity);
 // 0 when all of the text went out, 1 when a send fell short.

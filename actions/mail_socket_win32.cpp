@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +32,10 @@ constexpr DWORD kWaitSliceMs = 100;
 // A peer that keeps its side open after ours is shut gets this long per
 // pause before the close goes ahead without it.
 constexpr int32_t kDrainWaitMs = 30000;
+
+// Once a dialogue has failed the peer may be the reason: it gets this long
+// in all to end its side.
+constexpr int64_t kFailedDrainMs = 2000;
 
 std::atomic<int32_t> g_drainWaitMs{kDrainWaitMs};
 std::atomic<void (*)(const char*)> g_trace{nullptr};
@@ -160,15 +165,20 @@ MAIL_SOCKET TcpConnect(const char* host, int32_t port) {
     return static_cast<MAIL_SOCKET>(s);
 }
 
-int TcpCloseGracefully(MAIL_SOCKET socket) {
-    SOCKET s = static_cast<SOCKET>(socket);
+// Shuts our side and discards what the peer still sends until it ends its
+// side (1), an error, or a wait runs out (0). Each wait lasts at most
+// pieceMs and all of them together at most totalMs.
+static int DrainAndClose(SOCKET s, int64_t pieceMs, int64_t totalMs) {
     if (shutdown(s, SD_SEND) != 0) {
         closesocket(s);
         return 0;
     }
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(totalMs);
     char discard[kDrainPiece];
     for (;;) {
-        if (WaitReadable(s, g_drainWaitMs.load()) != WaitReady) {
+        const ULONGLONG now = GetTickCount64();
+        const int64_t left = now < deadline ? static_cast<int64_t>(deadline - now) : 0;
+        if (WaitReadable(s, left < pieceMs ? left : pieceMs) != WaitReady) {
             CloseOrReport(s);
             return 0;
         }
@@ -184,6 +194,16 @@ int TcpCloseGracefully(MAIL_SOCKET socket) {
         return 0;
     }
     return 1;
+}
+
+int TcpCloseGracefully(MAIL_SOCKET socket) {
+    const int64_t piece = g_drainWaitMs.load();
+    return DrainAndClose(static_cast<SOCKET>(socket), piece, INT64_MAX / 2);
+}
+
+int TcpCloseAfterFailure(MAIL_SOCKET socket) {
+    const int64_t piece = g_drainWaitMs.load();
+    return DrainAndClose(static_cast<SOCKET>(socket), piece, kFailedDrainMs);
 }
 
 int TcpLocalAddress(MAIL_SOCKET socket, char* target, int capacity) {

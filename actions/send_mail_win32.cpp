@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "actions/mail_connection.h"
 #include "actions/mail_data_lines.h"
 #include "actions/mail_header_text.h"
 #include "actions/mail_socket.h"
@@ -56,21 +57,6 @@ bool IsLastReplyLine(const char* line) {
     return length <= 3 || line[3] == ' ';
 }
 
-// Owns the socket of one dialogue: a failed step closes it gracefully.
-class SMTP_CONNECTION {
-public:
-    ~SMTP_CONNECTION() { Close(); }
-    void Open(MAIL_SOCKET s) { socket_ = s; }
-    MAIL_SOCKET socket() const { return socket_; }
-    void Close() {
-        if (socket_ != kNoMailSocket) TcpCloseGracefully(socket_);
-        socket_ = kNoMailSocket;
-    }
-
-private:
-    MAIL_SOCKET socket_ = kNoMailSocket;
-};
-
 struct FREE_TEXT {
     void operator()(char* p) const { ReleaseString(p); }
 };
@@ -99,9 +85,10 @@ private:
     void Expand(const char* text, int cut, char* out, int capacity);
     bool BuildRecipients();
     int SendBySmtp();
-    int Dialogue(SMTP_CONNECTION* connection);
-    int ReadReply(MAIL_SOCKET s);
-    bool Refused(SMTP_CONNECTION* connection, const char* step);
+    int Dialogue(MAIL_CONNECTION* connection);
+    int ReadReply(MAIL_CONNECTION* connection);
+    const char* Greet(MAIL_CONNECTION* connection, const char* local);
+    bool Refused(MAIL_CONNECTION* connection, const char* step);
     void TakeReply() { CopyBounded(response_, reply_, sizeof response_); }
     void GetCredentials(char* user, char* password);
     void SendMessageText(MAIL_SOCKET s);
@@ -230,10 +217,10 @@ bool SEND_MAIL_RUN::BuildRecipients() {
 
 // Every reply line goes to the trace; a reply that did not arrive whole is
 // no reply at all, so a half line cannot pass for a positive answer.
-int SEND_MAIL_RUN::ReadReply(MAIL_SOCKET s) {
+int SEND_MAIL_RUN::ReadReply(MAIL_CONNECTION* connection) {
     const int32_t timeout = action_->timeout_;
     for (;;) {
-        int got = TcpReadLine(s, reply_, sizeof reply_, timeout);
+        int got = connection->ReadLine(reply_, sizeof reply_, timeout);
         if (got == MailLineFailed) {
             reply_[0] = '\0';
             return 0;
@@ -244,14 +231,14 @@ int SEND_MAIL_RUN::ReadReply(MAIL_SOCKET s) {
     return ToLong(reply_);
 }
 
-bool SEND_MAIL_RUN::Refused(SMTP_CONNECTION* connection, const char* step) {
+bool SEND_MAIL_RUN::Refused(MAIL_CONNECTION* connection, const char* step) {
     if (step != nullptr) {
         char shown[kReplyCapacity];
         CopyBounded(shown, reply_, sizeof shown);
         TrimRightSet(shown, "\r\n");
         Report(3, "MailServerResponse", shown, step);
     }
-    connection->Close();
+    connection->CloseAfterFailure();
     TakeReply();
     return true;
 }
@@ -267,10 +254,8 @@ int SEND_MAIL_RUN::SendBySmtp() {
     char server[kServerCapacity];
     Expand(action_->server_, kServerCapacity - 1, server, sizeof server);
     BlankLineBreaks(server);
-    MAIL_SOCKET s = TcpConnect(server, action_->port_);
-    if (s == kNoMailSocket) return SmtpFailed;
-    SMTP_CONNECTION connection;
-    connection.Open(s);
+    MAIL_CONNECTION connection;
+    if (!connection.Open(server, action_->port_)) return SmtpFailed;
     return Dialogue(&connection);
 }
 
@@ -291,16 +276,30 @@ void SEND_MAIL_RUN::GetCredentials(char* user, char* password) {
     SecureZeroMemory(storedPassword, sizeof storedPassword);
 }
 
-int SEND_MAIL_RUN::Dialogue(SMTP_CONNECTION* connection) {
+// EHLO first: a server that follows RFC 4954 offers AUTH only after it. A
+// server that does not know EHLO refuses it with a permanent reply and is
+// greeted with HELO instead; any other refusal ends the dialogue. Answers
+// the refused step, or null.
+const char* SEND_MAIL_RUN::Greet(MAIL_CONNECTION* connection, const char* local) {
+    const MAIL_SOCKET s = connection->socket();
+    TcpSendFormatted(s, "EHLO [%s]\r\n", local);
+    ReadReply(connection);
+    if (reply_[0] == '2') return nullptr;
+    if (reply_[0] != '5') return "EHLO";
+    TcpSendFormatted(s, "HELO [%s]\r\n", local);
+    ReadReply(connection);
+    return reply_[0] == '2' ? nullptr : "HELO";
+}
+
+int SEND_MAIL_RUN::Dialogue(MAIL_CONNECTION* connection) {
     const MAIL_SOCKET s = connection->socket();
     char local[kLocalAddressCapacity];
     if (TcpLocalAddress(s, local, sizeof local) == 0) return SmtpFailed;
 
-    ReadReply(s);
+    ReadReply(connection);
     if (reply_[0] != '2' && Refused(connection, "connect")) return SmtpFailed;
-    TcpSendFormatted(s, "HELO [%s]\r\n", local);
-    ReadReply(s);
-    if (reply_[0] != '2' && Refused(connection, "HELO")) return SmtpFailed;
+    const char* refusedGreeting = Greet(connection, local);
+    if (refusedGreeting != nullptr && Refused(connection, refusedGreeting)) return SmtpFailed;
 
     char user[kCredentialCapacity];
     char password[kCredentialCapacity];
@@ -311,18 +310,18 @@ int SEND_MAIL_RUN::Dialogue(SMTP_CONNECTION* connection) {
         SecureZeroMemory(password, sizeof password);
         TcpSendFormatted(s, "AUTH PLAIN %s\r\n", argument);
         SecureZeroMemory(argument, sizeof argument);
-        ReadReply(s);
+        ReadReply(connection);
         if (reply_[0] != '2' && Refused(connection, "AUTH")) return SmtpFailed;
     }
     SecureZeroMemory(password, sizeof password);
 
     TcpSendFormatted(s, "MAIL FROM: <%s>\r\n", senderAddress_);
-    ReadReply(s);
+    ReadReply(connection);
     if (reply_[0] != '2' && Refused(connection, nullptr)) return SmtpFailed;
 
     for (const RECIPIENT* r = recipients_.get(); r->address[0] != '\0'; ++r) {
         TcpSendFormatted(s, "RCPT TO: <%s>\r\n", r->address);
-        ReadReply(s);
+        ReadReply(connection);
         if (reply_[0] == '2') {
             ++accepted_;
             continue;
@@ -336,29 +335,29 @@ int SEND_MAIL_RUN::Dialogue(SMTP_CONNECTION* connection) {
         TakeReply();
     }
     if (accepted_ == 0) {
-        connection->Close();
+        connection->CloseAfterFailure();
         return SmtpFailed;
     }
 
     MailTrace("C: ", "DATA");
     TcpSendAll(s, "DATA\r\n");
-    ReadReply(s);
+    ReadReply(connection);
     if (reply_[0] != '3' && Refused(connection, "DATA")) return SmtpFailed;
 
     SendMessageText(s);
     if (multipart_ && !SendAttachments(s)) {
-        connection->Close();
+        connection->CloseAfterFailure();
         CopyBounded(response_, kFileErrorText, sizeof response_);
         return SmtpFailed;
     }
     TcpSendAll(s, "\r\n.\r\n");
-    ReadReply(s);
+    ReadReply(connection);
     if (reply_[0] != '2' && Refused(connection, "sending data")) return SmtpFailed;
     TakeReply();
 
     MailTrace("C: ", "QUIT");
     TcpSendAll(s, "QUIT\r\n");
-    TcpReadLine(s, reply_, sizeof reply_, action_->timeout_);
+    connection->ReadLine(reply_, sizeof reply_, action_->timeout_);
     MailTrace("S: ", reply_);
     connection->Close();
     return SmtpOk;

@@ -104,7 +104,7 @@ TEST(SendMail, DialogueWithARefusedRecipientAndMultiLineReplies) {
     size_t data = got.find("DATA\r\n");
     ASSERT_NE(data, std::string::npos);
     EXPECT_EQ(got.substr(0, data),
-              "HELO [127.0.0.1]\r\nAUTH PLAIN am9lAGpvZQBzM2NyZXQ=\r\nMAIL FROM: <j@x>\r\n"
+              "EHLO [127.0.0.1]\r\nAUTH PLAIN am9lAGpvZQBzM2NyZXQ=\r\nMAIL FROM: <j@x>\r\n"
               "RCPT TO: <a@x>\r\nRCPT TO: <b@x>\r\nRCPT TO: <c@x>\r\n");
     std::string message = got.substr(data + 6);
     EXPECT_EQ(message.find("Content-Type: text/plain;\r\n\tcharset=\"iso-8859-1\"\r\n"
@@ -135,7 +135,9 @@ TEST(SendMail, RefusedStepsEndTheDialogueWithoutQuit) {
         const char* lastCommand;
     } cases[] = {
         {{Say("554 go away\r\n")}, "connect", 554, ""},
-        {{Say("220 ready\r\n"), Hear(), Say("501 bad\r\n")}, "HELO", 501, "HELO [127.0.0.1]\r\n"},
+        {{Say("220 ready\r\n"), Hear(), Say("421 closing\r\n")}, "EHLO", 421, "EHLO [127.0.0.1]\r\n"},
+        {{Say("220 ready\r\n"), Hear(), Say("502 no\r\n"), Hear(), Say("501 bad\r\n")}, "HELO", 501,
+         "HELO [127.0.0.1]\r\n"},
         {{Say("220 ready\r\n"), Hear(), Say("250 hi\r\n"), Hear(), Say("553 sender\r\n")}, nullptr, 553,
          "MAIL FROM: <s@x>\r\n"},
         {{Say("220 ready\r\n"), Hear(), Say("250 hi\r\n"), Hear(), Say("250 ok\r\n"), Hear(),
@@ -166,6 +168,25 @@ TEST(SendMail, RefusedStepsEndTheDialogueWithoutQuit) {
         EXPECT_GE(got.size(), strlen(c.lastCommand));
         EXPECT_EQ(got.substr(got.size() - strlen(c.lastCommand)), c.lastCommand) << c.response;
     }
+}
+
+// A server that knows only HELO refuses EHLO permanently: the greeting is
+// repeated with HELO and the login follows it.
+TEST(SendMail, RefusedEhloFallsBackToHelo) {
+    WINSOCK_SESSION winsock;
+    PEER::SCRIPT script = Accepting(1, true);
+    script.insert(script.begin() + 1, {Hear(), Say("500 command 'EHLO' not recognized\r\n")});
+    PEER peer({script});
+    RUN run(peer.port(), "<RECIPIENTS><RECIP Address=\"a@x\"/></RECIPIENTS>");
+    run.Set(SendMailAttrSender, "s@x");
+    run.Set(SendMailAttrUserId, "joe");
+    run.SetPassword("s3cret");
+    run.Go();
+    EXPECT_EQ(run.context.ResultCode(), ResultOk);
+    EXPECT_FALSE(run.owner.Has("MailServerResponse"));
+    EXPECT_EQ(peer.received(0).find("EHLO [127.0.0.1]\r\nHELO [127.0.0.1]\r\nAUTH PLAIN am9lAGpvZQBzM2NyZXQ=\r\n"
+                                    "MAIL FROM: <s@x>\r\n"),
+              0u);
 }
 
 TEST(SendMail, MissingSenderStopsTheChainWithoutAConnection) {
@@ -307,6 +328,22 @@ TEST(SendMail, IncompleteOwnCredentialsComeFromTheSettings) {
             EXPECT_EQ(got.find("AUTH"), std::string::npos);
         }
     }
+}
+
+// A server that stalls and keeps its connection open holds the run for its
+// time-out and the short drain of a failed dialogue, no more.
+TEST(SendMail, StalledServerEndsWithinItsTimeoutAndTheDrain) {
+    WINSOCK_SESSION winsock;
+    PEER peer({{Say("220 ready\r\n"), Hear(), PEER::Pause(6500), PEER::Close()}});
+    RUN run(peer.port(), "<RECIPIENTS><RECIP Address=\"a@x\"/></RECIPIENTS>");
+    run.Set(SendMailAttrSender, "s@x");
+    run.Set(SendMailAttrTimeout, "1");
+    const DWORD begin = GetTickCount();
+    run.Go();
+    const DWORD elapsed = GetTickCount() - begin;
+    EXPECT_EQ(run.context.ResultCode(), ResultError);
+    // Time-out 1 s, drain at most 2 s; generous for a loaded machine.
+    EXPECT_LT(elapsed, 4500u);
 }
 
 TEST(SendMail, KillWhileTheServerIsSilent) {
