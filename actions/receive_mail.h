@@ -3,10 +3,12 @@
 // message on the server when asked to.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "actions/action.h"
-#include "actions/mail_socket.h"
+#include "actions/mail_connection.h"
+#include "actions/mail_message_text.h"
 
 enum RECEIVE_MAIL_ATTRIBUTE_ID {
     ReceiveMailAttrHost = 150,
@@ -37,16 +39,24 @@ public:
     void ListOutputVariables(char* buffer, int capacity) override;
     int Poll() override;
 
+    // Messages larger than this are left on the server; tests lower it.
+    void SetMessageCapForTesting(size_t cap) { messageCap_ = cap; }
+
 private:
     enum { StateDone = 1, StateLoggedIn = 3 };
+    enum RETRIEVAL {
+        RetrieveDelivered,  // read whole, deleted when asked, outputs set
+        RetrieveEnd,        // RETR or DELE refused: the login ends
+        RetrieveFailed,     // cut off or timed out: neither delivered nor deleted
+        RetrieveSkipped,    // read whole but over the cap: left on the server
+    };
 
     int Pop3Connect();
-    int Pop3RetrieveMail(int32_t number);
-    void Pop3Quit();
+    RETRIEVAL Pop3RetrieveMail(int32_t number);
+    void Pop3Quit(bool afterFailure);
     int ReadPop3Reply(char* buffer, int capacity);
     void GetCredentials(char* account, char* password);
-    bool StoreMessage(const char* line, bool* atLineStart, char* text, size_t capacity,
-                      size_t* length);
+    MAIL_SOCKET socket() const { return connection_.socket(); }
 
     int32_t port_ = 110;
     int32_t multiExecute_ = 1;
@@ -56,7 +66,10 @@ private:
     char account_[kPop3AccountCapacity] = "";
     char password_[kPop3PasswordCapacity] = "";
     int32_t count_ = 0;
-    MAIL_SOCKET socket_ = kNoMailSocket;
+    // Messages left on the server in this login for their size.
+    int32_t skipped_ = 0;
+    size_t messageCap_ = MAIL_MESSAGE_TEXT::kDefaultCap;
+    MAIL_CONNECTION connection_;
     int32_t state_ = StateDone;
     // A login's start of Windows Sockets that its end has yet to match.
     bool socketsStarted_ = false;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "actions/mail_message_text.h"
 #include "actions/receive_mail.h"
 #include "engine/alloc_report.h"
 #include "engine/run_context.h"
@@ -23,19 +24,17 @@ struct FREE_BLOCK {
     void operator()(char* p) const { free(p); }
 };
 
-bool IsMessageEnd(const char* line) { return strncmp(line, ".\r\n", 3) == 0; }
-
 }  // namespace
 
 ACTION_RECEIVE_MAIL::~ACTION_RECEIVE_MAIL() {
     // The run's context may be gone by now; the QUIT is reported without it.
     SetCurrentRunContext(nullptr);
-    Pop3Quit();
+    Pop3Quit(false);
     SecureZeroMemory(password_, sizeof password_);
 }
 
 void ACTION_RECEIVE_MAIL::Execute(RUN_CONTEXT* context) {
-    if (state_ == StateLoggedIn) Pop3Quit();
+    if (state_ == StateLoggedIn) Pop3Quit(false);
     state_ = StateLoggedIn;
     ACTION::Execute(context);
     if (context != nullptr && ClearVarsFlag() != 0) context->ClearVariables();
@@ -45,10 +44,11 @@ void ACTION_RECEIVE_MAIL::Execute(RUN_CONTEXT* context) {
         return;
     }
     count_ = 0;
+    skipped_ = 0;
 }
 
 void ACTION_RECEIVE_MAIL::Kill() {
-    Pop3Quit();
+    Pop3Quit(false);
     // The login is over: a later Poll must not read from a closed socket.
     state_ = StateDone;
 }
@@ -57,16 +57,20 @@ int ACTION_RECEIVE_MAIL::Poll() {
     if (state_ == StateDone) return PollEnd;
     RUN_CONTEXT* context = CurrentRunContext();
     const bool outputs = context != nullptr && CreateVarsFlag() != 0;
-    if (Pop3RetrieveMail(count_ + 1) == 0) {
+    int got;
+    // A message too large to deliver stays on the server; the next one
+    // takes its turn.
+    while ((got = Pop3RetrieveMail(count_ + skipped_ + 1)) == RetrieveSkipped) ++skipped_;
+    if (got == RetrieveDelivered) {
         ++count_;
         if (outputs) context->SetOutputLong(Qualifier(), "MailNr", count_);
         if (context != nullptr) context->SetResultCode(ResultOk);
         if (multiExecute_ != 0) return PollMulti;
-        Pop3Quit();
+        Pop3Quit(false);
         state_ = StateDone;
         return PollEnd;
     }
-    Pop3Quit();
+    Pop3Quit(got == RetrieveFailed);
     if (outputs) context->SetOutputLong(Qualifier(), "MailNr", count_);
     if (context != nullptr) context->SetResultCode(ResultOutOfData);
     state_ = StateDone;
@@ -92,15 +96,13 @@ int ACTION_RECEIVE_MAIL::Pop3Connect() {
     GetCredentials(account, password);
 
     ReportRun(4, "OpenTCPConnection", CurrentRunContext());
-    socket_ = TcpConnect(host_, port_);
     char local[20];
-    if (socket_ != kNoMailSocket && TcpLocalAddress(socket_, local, sizeof local) == 0) {
-        TcpCloseGracefully(socket_);
-        socket_ = kNoMailSocket;
+    if (connection_.Open(host_, port_) && TcpLocalAddress(socket(), local, sizeof local) == 0) {
+        connection_.CloseAfterFailure();
     }
-    if (socket_ == kNoMailSocket) {
+    if (!connection_.IsOpen()) {
         SecureZeroMemory(password, sizeof password);
-        Pop3Quit();
+        Pop3Quit(false);
         return -1;
     }
     MailTrace("", "Connected");
@@ -110,11 +112,11 @@ int ACTION_RECEIVE_MAIL::Pop3Connect() {
     if (ReadPop3Reply(reply, sizeof reply) != 0) {
         failedStep = "connect";
     } else {
-        TcpSendFormatted(socket_, "USER %s\r\n", account);
+        TcpSendFormatted(socket(), "USER %s\r\n", account);
         if (ReadPop3Reply(reply, sizeof reply) != 0) {
             failedStep = "USER";
         } else {
-            TcpSendFormatted(socket_, "PASS %s\r\n", password);
+            TcpSendFormatted(socket(), "PASS %s\r\n", password);
             if (ReadPop3Reply(reply, sizeof reply) != 0) failedStep = "PASS";
         }
     }
@@ -122,9 +124,8 @@ int ACTION_RECEIVE_MAIL::Pop3Connect() {
     if (failedStep == nullptr) return 0;
     TrimRightSet(reply, "\r\n");
     ReportRun(3, "POP3ServerResponse", CurrentRunContext(), reply, failedStep);
-    TcpCloseGracefully(socket_);
-    socket_ = kNoMailSocket;
-    Pop3Quit();
+    connection_.CloseAfterFailure();
+    Pop3Quit(false);
     return -1;
 }
 
@@ -132,83 +133,73 @@ int ACTION_RECEIVE_MAIL::Pop3Connect() {
 // line cannot pass for "+OK".
 int ACTION_RECEIVE_MAIL::ReadPop3Reply(char* buffer, int capacity) {
     memset(buffer, 0, static_cast<size_t>(capacity));
-    if (TcpReadLine(socket_, buffer, capacity, timeout_) == MailLineFailed) buffer[0] = '\0';
+    if (connection_.ReadLine(buffer, capacity, timeout_) == MailLineFailed) buffer[0] = '\0';
     MailTrace("S: ", buffer);
     return buffer[0] == '+' ? 0 : 1;
 }
 
-// Appends one piece of a message line; true when it was the end line. A
-// piece that continues a line too long for the buffer is never an end line.
-bool ACTION_RECEIVE_MAIL::StoreMessage(const char* line, bool* atLineStart, char* text,
-                                       size_t capacity, size_t* length) {
-    if (*atLineStart && IsMessageEnd(line)) return true;
-    const size_t n = strlen(line);
-    *atLineStart = n > 0 && line[n - 1] == '\n';
-    const size_t room = capacity - 1 - *length;
-    const size_t take = n < room ? n : room;
-    memcpy(text + *length, line, take);
-    *length += take;
-    text[*length] = '\0';
-    return false;
-}
-
-int ACTION_RECEIVE_MAIL::Pop3RetrieveMail(int32_t number) {
+// Reads the message behind a positive RETR reply to its terminating line,
+// whatever size the reply announced: a server may announce none (RFC 1939
+// allows it), or a wrong one. Only a message read whole may be deleted.
+ACTION_RECEIVE_MAIL::RETRIEVAL ACTION_RECEIVE_MAIL::Pop3RetrieveMail(int32_t number) {
     std::unique_ptr<char, FREE_BLOCK> line(static_cast<char*>(malloc(kLineCapacity)));
     if (!line) {
         ReportAllocFailure();
-        return -1;
+        return RetrieveFailed;
     }
-    TcpSendFormatted(socket_, "RETR %d\r\n", static_cast<int>(number));
-    if (ReadPop3Reply(line.get(), kLineCapacity) != 0) return -1;
+    TcpSendFormatted(socket(), "RETR %d\r\n", static_cast<int>(number));
+    if (ReadPop3Reply(line.get(), kLineCapacity) != 0) return RetrieveEnd;
     int32_t size = strlen(line.get()) > 4 ? ToLong(line.get() + 4) : 0;
     if (size < 0) size = 0;
 
-    // The size comes from the server: one it cannot have ends the
-    // retrieval rather than the process.
-    const size_t capacity = static_cast<size_t>(size) + 1;
-    std::unique_ptr<char, FREE_BLOCK> text(static_cast<char*>(calloc(capacity, 1)));
-    if (!text) {
-        ReportAllocFailure();
-        return 1;
-    }
-    size_t length = 0;
-    bool atLineStart = true;
-    bool whole = false;
+    MAIL_MESSAGE_TEXT message(messageCap_);
     for (;;) {
-        int got = TcpReadLine(socket_, line.get(), kLineCapacity, timeout_);
-        if (got == MailLineFailed) break;
-        if (StoreMessage(line.get(), &atLineStart, text.get(), capacity, &length)) {
-            whole = true;
-            break;
-        }
+        if (connection_.ReadLine(line.get(), kLineCapacity, timeout_) == MailLineFailed) break;
+        if (message.Add(line.get(), strlen(line.get()))) break;
+    }
+    if (!message.complete()) return RetrieveFailed;
+    RUN_CONTEXT* context = CurrentRunContext();
+    if (message.dropped()) {
+        char numberText[16];
+        char capText[24];
+        IntToString(number, numberText, sizeof numberText);
+        IntToString(static_cast<int32_t>(messageCap_), capText, sizeof capText);
+        ReportRun(3, "MailTooLarge", context, numberText, capText);
+        return RetrieveSkipped;
     }
 
-    if (whole && deleteAfter_ != 0) {
-        TcpSendFormatted(socket_, "DELE %d\r\n", static_cast<int>(number));
+    if (deleteAfter_ != 0) {
+        TcpSendFormatted(socket(), "DELE %d\r\n", static_cast<int>(number));
         if (ReadPop3Reply(line.get(), kLineCapacity) != 0) {
             TrimRightSet(line.get(), "\r\n");
-            ReportRun(3, "POP3ServerResponse", CurrentRunContext(), line.get(), "DELE");
-            TcpCloseGracefully(socket_);
-            socket_ = kNoMailSocket;
-            return -1;
+            ReportRun(3, "POP3ServerResponse", context, line.get(), "DELE");
+            connection_.CloseAfterFailure();
+            return RetrieveEnd;
         }
     }
-    RUN_CONTEXT* context = CurrentRunContext();
     if (context != nullptr && CreateVarsFlag() != 0) {
         context->SetOutputLong(Qualifier(), "MailSize", size);
-        context->SetOutputText(Qualifier(), "RawMail", text.get(), OriginOutside);
+        context->SetOutputText(Qualifier(), "RawMail", message.text(), OriginOutside);
     }
-    return whole ? 0 : 1;
+    return RetrieveDelivered;
 }
 
-void ACTION_RECEIVE_MAIL::Pop3Quit() {
-    if (socket_ != kNoMailSocket) {
-        TcpSendFormatted(socket_, "QUIT\r\n");
-        char reply[kShortReplyCapacity];
-        ReadPop3Reply(reply, sizeof reply);
+// After a failed retrieval the QUIT still goes out, so that the messages
+// read whole before are deleted, but its reply is not awaited: the peer
+// that stalled gets only the short drain of a failed dialogue.
+void ACTION_RECEIVE_MAIL::Pop3Quit(bool afterFailure) {
+    if (connection_.IsOpen()) {
+        TcpSendFormatted(socket(), "QUIT\r\n");
+        if (!afterFailure) {
+            char reply[kShortReplyCapacity];
+            ReadPop3Reply(reply, sizeof reply);
+        }
         ReportRun(4, "CloseTcpConnection", CurrentRunContext());
-        TcpCloseGracefully(socket_);
-        socket_ = kNoMailSocket;
+        if (afterFailure) {
+            connection_.CloseAfterFailure();
+        } else {
+            connection_.Close();
+        }
     }
     if (socketsStarted_) {
         WSACleanup();

@@ -25,12 +25,25 @@ PEER::SCRIPT Login() {
     return {Say("+OK ready\r\n"), Hear(), Say("+OK\r\n"), Hear(), Say("+OK in\r\n")};
 }
 
+// A message as a POP3 server sends it: every line that begins with a dot
+// gets a second one.
+std::string Stuffed(const std::string& message) {
+    std::string wire;
+    bool lineStart = true;
+    for (char c : message) {
+        if (lineStart && c == '.') wire += '.';
+        wire += c;
+        lineStart = c == '\n';
+    }
+    return wire;
+}
+
 // A mailbox of messages, each fetched and deleted, then the end and QUIT.
 PEER::SCRIPT Mailbox(const std::vector<std::string>& messages, bool deleteAfter) {
     PEER::SCRIPT s = Login();
     for (const std::string& m : messages) {
         s.push_back(Hear());
-        s.push_back(Say("+OK " + std::to_string(m.size()) + " octets\r\n" + m + ".\r\n"));
+        s.push_back(Say("+OK " + std::to_string(m.size()) + " octets\r\n" + Stuffed(m) + ".\r\n"));
         if (deleteAfter) {
             s.push_back(Hear());
             s.push_back(Say("+OK deleted\r\n"));
@@ -40,6 +53,14 @@ PEER::SCRIPT Mailbox(const std::vector<std::string>& messages, bool deleteAfter)
     s.push_back(Say("-ERR no such message\r\n"));
     s.push_back(Hear());
     s.push_back(Say("+OK bye\r\n"));
+    return s;
+}
+
+// The login and one retrieval answered with reply (message included),
+// then the DELE answered.
+PEER::SCRIPT Retrieval(const std::string& reply) {
+    PEER::SCRIPT s = Login();
+    for (const PEER::STEP& step : {Hear(), Say(reply), Hear(), Say("+OK\r\n")}) s.push_back(step);
     return s;
 }
 
@@ -58,7 +79,7 @@ struct RUN {
 TEST(ReceiveMail, MessagesOnePerPollEachDeleted) {
     WINSOCK_SESSION winsock;
     mailtest::TRACE_LOG trace;
-    const std::vector<std::string> messages = {"Subject: 1\r\n\r\none\r\n", "..x\r\n", "three\r\n"};
+    const std::vector<std::string> messages = {"Subject: 1\r\n\r\none\r\n", ".x\r\n..\r\n", "three\r\n"};
     PEER peer({Mailbox(messages, true)});
     RUN run(Element(peer.port(), "<Password>" + std::string() + "</Password>"));
     char scrambled[50];
@@ -105,12 +126,24 @@ TEST(ReceiveMail, MailboxVariants) {
          "a\r\n", "USER joe\r\nPASS \r\nRETR 1\r\nDELE 1\r\nQUIT\r\n"},
         {"kept", Mailbox({"a\r\n"}, false), "<DeleteAfter>0</DeleteAfter>", PollMulti, ResultOk, "1",
          "a\r\n", "USER joe\r\nPASS \r\nRETR 1\r\n"},
-        {"no size", {Say("+OK\r\n"), Hear(), Say("+OK\r\n"), Hear(), Say("+OK\r\n"), Hear(),
-                     Say("+OK\r\nbody\r\n.\r\n"), Hear(), Say("+OK\r\n")},
-         "", PollMulti, ResultOk, "1", "", "USER joe\r\nPASS \r\nRETR 1\r\nDELE 1\r\n"},
-        {"cut at size", {Say("+OK\r\n"), Hear(), Say("+OK\r\n"), Hear(), Say("+OK\r\n"), Hear(),
-                         Say("+OK 3\r\nabcdef\r\n.\r\n"), Hear(), Say("+OK\r\n")},
-         "", PollMulti, ResultOk, "1", "abc", "USER joe\r\nPASS \r\nRETR 1\r\nDELE 1\r\n"},
+        // Whatever size the server announces, or none, the message is read
+        // to its terminating line, unstuffed, and deleted once read whole.
+        {"no size", Retrieval("+OK\r\nbody\r\n.\r\n"), "", PollMulti, ResultOk, "1", "body\r\n",
+         "USER joe\r\nPASS \r\nRETR 1\r\nDELE 1\r\n"},
+        {"negative size", Retrieval("+OK -5\r\nbody\r\n.\r\n"), "", PollMulti, ResultOk, "1", "body\r\n",
+         "USER joe\r\nPASS \r\nRETR 1\r\nDELE 1\r\n"},
+        {"size too small", Retrieval("+OK 3\r\nabcdef\r\n..\r\n.\r\n"), "", PollMulti, ResultOk, "1",
+         "abcdef\r\n.\r\n", "USER joe\r\nPASS \r\nRETR 1\r\nDELE 1\r\n"},
+        {"size too large", Retrieval("+OK 900\r\nab\r\n.\r\n"), "", PollMulti, ResultOk, "1", "ab\r\n",
+         "USER joe\r\nPASS \r\nRETR 1\r\nDELE 1\r\n"},
+        // A message that stops short of its terminating line was not read
+        // whole: no DELE, and the QUIT keeps nothing of it from the server.
+        {"short message", {Say("+OK\r\n"), Hear(), Say("+OK\r\n"), Hear(), Say("+OK\r\n"), Hear(),
+                           Say("+OK 2\r\nab\r\n"), PEER::Pause(1800), Hear(), Say("+OK\r\n")},
+         "", PollEnd, ResultOutOfData, "0", "", "USER joe\r\nPASS \r\nRETR 1\r\nQUIT\r\n"},
+        {"sizeless short message", {Say("+OK\r\n"), Hear(), Say("+OK\r\n"), Hear(), Say("+OK\r\n"), Hear(),
+                                    Say("+OK\r\nab\r\n."), PEER::Pause(1800), Hear(), Say("+OK\r\n")},
+         "", PollEnd, ResultOutOfData, "0", "", "USER joe\r\nPASS \r\nRETR 1\r\nQUIT\r\n"},
         {"refused delete", {Say("+OK\r\n"), Hear(), Say("+OK\r\n"), Hear(), Say("+OK\r\n"), Hear(),
                             Say("+OK 3\r\nab\r\n.\r\n"), Hear(), Say("-ERR locked\r\n")},
          "", PollEnd, ResultOutOfData, "0", "", "USER joe\r\nPASS \r\nRETR 1\r\nDELE 1\r\n"},
@@ -132,6 +165,7 @@ TEST(ReceiveMail, MailboxVariants) {
         run.action.Kill();
         std::string got = peer.received(0);
         EXPECT_EQ(got.substr(0, c.commands.size()), c.commands) << c.name;
+        if (c.result == ResultOutOfData) EXPECT_EQ(got.find("DELE"), c.commands.find("DELE")) << c.name;
         if (std::string(c.name) == "stall") {
             EXPECT_EQ(mailtest::MessageKeys(log), std::vector<std::string>{"ConnectionTimeout"});
         }
@@ -142,6 +176,49 @@ TEST(ReceiveMail, MailboxVariants) {
             EXPECT_EQ(r[0].inserts[1], "DELE");
         }
     }
+}
+
+// A message over the cap is read to its end and left on the server; the
+// next one is delivered as the first mail of the run.
+TEST(ReceiveMail, MessageOverTheCapStaysOnTheServer) {
+    WINSOCK_SESSION winsock;
+    PEER::SCRIPT script = Login();
+    for (const PEER::STEP& step : {Hear(), Say("+OK 14\r\nmuch too big\r\n.\r\n"), Hear(),
+                                   Say("+OK 7\r\nsmall\r\n.\r\n"), Hear(), Say("+OK\r\n"), Hear(),
+                                   Say("+OK bye\r\n")})
+        script.push_back(step);
+    PEER peer({script});
+    RUN run(Element(peer.port(), ""));
+    run.action.SetMessageCapForTesting(10);
+    run.action.Execute(&run.context);
+    ASSERT_EQ(run.action.Poll(), PollMulti);
+    EXPECT_EQ(run.Text("MailNr"), "1");
+    EXPECT_EQ(run.Text("RawMail"), "small\r\n");
+    std::vector<actiontest::REPORT> r = run.owner.WithKey("MailTooLarge");
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].inserts[0], "1");
+    EXPECT_EQ(r[0].inserts[1], "10");
+    run.action.Kill();
+    EXPECT_EQ(peer.received(0), "USER joe\r\nPASS \r\nRETR 1\r\nRETR 2\r\nDELE 2\r\nQUIT\r\n");
+}
+
+// A peer that stalls in mid-message and keeps its connection open holds the
+// run for its time-out and the short drain of a failed dialogue, no more.
+TEST(ReceiveMail, StalledPeerEndsWithinItsTimeoutAndTheDrain) {
+    WINSOCK_SESSION winsock;
+    PEER::SCRIPT script = Login();
+    for (const PEER::STEP& step : {Hear(), Say("+OK 20\r\npart"), PEER::Pause(6500), PEER::Close()})
+        script.push_back(step);
+    PEER peer({script});
+    RUN run(Element(peer.port(), ""));
+    run.action.Execute(&run.context);
+    const DWORD begin = GetTickCount();
+    EXPECT_EQ(run.action.Poll(), PollEnd);
+    const DWORD elapsed = GetTickCount() - begin;
+    EXPECT_EQ(run.context.ResultCode(), ResultOutOfData);
+    // Time-out 1 s, drain at most 2 s; generous for a loaded machine.
+    EXPECT_LT(elapsed, 4500u);
+    EXPECT_EQ(peer.received(0).find("DELE"), std::string::npos);
 }
 
 TEST(ReceiveMail, RefusedLoginEndsWithErrorAndNoQuit) {
