@@ -1,11 +1,15 @@
-// The connection of one mail dialogue: its socket and the reading of the
-// peer's lines. It closes itself when its owner goes, the way its dialogue
-// ended deciding how long the peer may take to end its side.
+// The connection of one mail dialogue: its socket and the one buffered
+// reader of the peer's lines, which takes what arrived in blocks rather than
+// a byte per receive. It closes itself when its owner goes, the way its
+// dialogue ended deciding how long the peer may take to end its side.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "actions/mail_socket.h"
+#include "actions/mail_socket_stream.h"
+#include "netlib/buffered_reader.h"
 
 class MAIL_CONNECTION {
 public:
@@ -19,9 +23,11 @@ public:
     bool IsOpen() const { return socket_ != kNoMailSocket; }
     MAIL_SOCKET socket() const { return socket_; }
 
-    // One line as TcpReadLine reads it (MailLineRead, MailLineFull or
-    // MailLineFailed, a time-out reported as ConnectionTimeout).
-    int ReadLine(char* buffer, int capacity, int32_t timeoutSeconds);
+    // One line as TcpReadLine answers it (MailLineRead, MailLineFull or
+    // MailLineFailed, a time-out reported as ConnectionTimeout), the bytes
+    // behind it kept for the next read. *length (optional) counts the
+    // line's bytes, NULs included.
+    int ReadLine(char* buffer, int capacity, int32_t timeoutSeconds, int32_t* length = nullptr);
 
     // After a dialogue that ended as planned (TcpCloseGracefully).
     void Close();
@@ -29,5 +35,9 @@ public:
     void CloseAfterFailure();
 
 private:
+    void Forget();
+
     MAIL_SOCKET socket_ = kNoMailSocket;
+    std::unique_ptr<MAIL_SOCKET_STREAM> stream_;
+    std::unique_ptr<BUFFERED_READER> reader_;
 };

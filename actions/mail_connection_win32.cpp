@@ -1,23 +1,52 @@
 #include "actions/mail_connection.h"
 
+#include <cstring>
+#include <new>
+
+#include "engine/alloc_report.h"
+#include "engine/report.h"
+
 bool MAIL_CONNECTION::Open(const char* host, int32_t port) {
     CloseAfterFailure();
     socket_ = TcpConnect(host, port);
-    return socket_ != kNoMailSocket;
+    if (socket_ == kNoMailSocket) return false;
+    stream_.reset(new (std::nothrow) MAIL_SOCKET_STREAM(socket_));
+    if (stream_) reader_.reset(new (std::nothrow) BUFFERED_READER(stream_.get()));
+    if (reader_) return true;
+    ReportAllocFailure();
+    CloseAfterFailure();
+    return false;
 }
 
-int MAIL_CONNECTION::ReadLine(char* buffer, int capacity, int32_t timeoutSeconds) {
-    return TcpReadLine(socket_, buffer, capacity, timeoutSeconds);
+int MAIL_CONNECTION::ReadLine(char* buffer, int capacity, int32_t timeoutSeconds, int32_t* length) {
+    if (length != nullptr) *length = 0;
+    if (capacity <= 0) return MailLineFull;
+    memset(buffer, 0, static_cast<size_t>(capacity));
+    if (!reader_) return MailLineFailed;
+    READ_END end = READ_END::kClosed;
+    if (reader_->ReadLine(buffer, capacity, timeoutSeconds, length, &end) != 0) return MailLineFailed;
+    switch (end) {
+    case READ_END::kLineFeed: return MailLineRead;
+    case READ_END::kFull: return MailLineFull;
+    case READ_END::kQuiet: ReportMessage(MessageError, "ConnectionTimeout"); return MailLineFailed;
+    default: return MailLineFailed;
+    }
+}
+
+void MAIL_CONNECTION::Forget() {
+    reader_.reset();
+    stream_.reset();
+    socket_ = kNoMailSocket;
 }
 
 void MAIL_CONNECTION::Close() {
     if (socket_ == kNoMailSocket) return;
     TcpCloseGracefully(socket_);
-    socket_ = kNoMailSocket;
+    Forget();
 }
 
 void MAIL_CONNECTION::CloseAfterFailure() {
     if (socket_ == kNoMailSocket) return;
     TcpCloseAfterFailure(socket_);
-    socket_ = kNoMailSocket;
+    Forget();
 }

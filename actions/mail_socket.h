@@ -39,6 +39,11 @@ int TcpSendFormatted(MAIL_SOCKET socket, const char* format, ...)
 // bytes came without a LF; MailLineFailed on a time-out (reported) or a
 // closed connection (not reported), with what came so far in the buffer.
 int TcpReadLine(MAIL_SOCKET socket, char* buffer, int capacity, int32_t timeoutSeconds);
+// Answers of MailWaitReadable.
+enum { MailWaitReady = 1, MailWaitTimedOut = 0, MailWaitFailed = -1 };
+// Waits until the socket is readable, at most milliseconds; a stop request
+// of the thread (MAIL_STOP_SCOPE) ends the wait as a failure.
+int MailWaitReadable(MAIL_SOCKET socket, int64_t milliseconds);
 // Sends a file in blocks, Base64 in lines of 80 or as text under the line
 // rules of mail data; 0, or -1 when it cannot be opened or read.
 int TcpSendFile(MAIL_SOCKET socket, const char* path, int base64);

@@ -65,6 +65,18 @@ WAIT_RESULT WaitReadable(SOCKET s, int64_t milliseconds) {
     }
 }
 
+}  // namespace
+
+int MailWaitReadable(MAIL_SOCKET socket, int64_t milliseconds) {
+    switch (WaitReadable(static_cast<SOCKET>(socket), milliseconds)) {
+    case WaitReady: return MailWaitReady;
+    case WaitTimedOut: return MailWaitTimedOut;
+    default: return MailWaitFailed;
+    }
+}
+
+namespace {
+
 void CloseOrReport(SOCKET s) {
     if (closesocket(s) != 0) ReportMessage(MessageError, "CloseSocketFailed");
 }

@@ -154,8 +154,9 @@ ACTION_RECEIVE_MAIL::RETRIEVAL ACTION_RECEIVE_MAIL::Pop3RetrieveMail(int32_t num
 
     MAIL_MESSAGE_TEXT message(messageCap_);
     for (;;) {
-        if (connection_.ReadLine(line.get(), kLineCapacity, timeout_) == MailLineFailed) break;
-        if (message.Add(line.get(), strlen(line.get()))) break;
+        int32_t length = 0;
+        if (connection_.ReadLine(line.get(), kLineCapacity, timeout_, &length) == MailLineFailed) break;
+        if (message.Add(line.get(), static_cast<size_t>(length))) break;
     }
     if (!message.complete()) return RetrieveFailed;
     RUN_CONTEXT* context = CurrentRunContext();

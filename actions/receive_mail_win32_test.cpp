@@ -74,6 +74,13 @@ struct RUN {
         context.GetVariableText(name, text, sizeof text);
         return text;
     }
+    // The whole stored text, however long.
+    std::string Whole(const char* name) {
+        VARIABLE* v = context.FindVariable(name);
+        if (v == nullptr || v->Value() == nullptr) return "";
+        const char* value = reinterpret_cast<const char*>(v->Value());
+        return std::string(value, strnlen(value, static_cast<size_t>(v->Length())));
+    }
 };
 
 TEST(ReceiveMail, MessagesOnePerPollEachDeleted) {
@@ -165,7 +172,9 @@ TEST(ReceiveMail, MailboxVariants) {
         run.action.Kill();
         std::string got = peer.received(0);
         EXPECT_EQ(got.substr(0, c.commands.size()), c.commands) << c.name;
-        if (c.result == ResultOutOfData) EXPECT_EQ(got.find("DELE"), c.commands.find("DELE")) << c.name;
+        if (c.result == ResultOutOfData) {
+            EXPECT_EQ(got.find("DELE"), c.commands.find("DELE")) << c.name;
+        }
         if (std::string(c.name) == "stall") {
             EXPECT_EQ(mailtest::MessageKeys(log), std::vector<std::string>{"ConnectionTimeout"});
         }
@@ -176,6 +185,26 @@ TEST(ReceiveMail, MailboxVariants) {
             EXPECT_EQ(r[0].inserts[1], "DELE");
         }
     }
+}
+
+// A mail of 2 MB with a 20,000-character header line and lines that begin
+// with dots arrives byte for byte, the stuffing removed.
+TEST(ReceiveMail, LargeMailArrivesByteExact) {
+    WINSOCK_SESSION winsock;
+    std::string message = "X-Long: " + std::string(20000, 'h') + "\r\nSubject: big\r\n\r\n";
+    for (int i = 0; message.size() < 2 * 1024 * 1024; ++i) {
+        message += i % 50 == 0 ? "." : i % 77 == 0 ? ".." : "";
+        message += "line " + std::to_string(i) + " " + std::string(60, static_cast<char>('a' + i % 26)) + "\r\n";
+    }
+    PEER peer({Mailbox({message}, true)});
+    RUN run(Element(peer.port(), "<Timeout>10</Timeout>"));
+    run.action.Execute(&run.context);
+    ASSERT_EQ(run.action.Poll(), PollMulti);
+    const std::string raw = run.Whole("RawMail");
+    EXPECT_EQ(raw.size(), message.size());
+    EXPECT_TRUE(raw == message);
+    EXPECT_EQ(run.action.Poll(), PollEnd);
+    EXPECT_EQ(peer.received(0), "USER joe\r\nPASS \r\nRETR 1\r\nDELE 1\r\nRETR 2\r\nQUIT\r\n");
 }
 
 // A message over the cap is read to its end and left on the server; the
