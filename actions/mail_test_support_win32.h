@@ -2,12 +2,14 @@
 // recorded while a test runs, and the scripted peer's steps in short form.
 #pragma once
 
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "actions/mail_socket.h"
 #include "engine/pool_test_support.h"
+#include "engine/run_context.h"
 #include "netlib/loopback_peer_win32.h"
 
 namespace mailtest {
@@ -47,6 +49,14 @@ inline std::vector<std::string> MessageKeys(const pooltest::ReportLog& log) {
     for (const pooltest::REPORT& r : log.All())
         if (r.section == "MESSAGES") keys.push_back(r.key);
     return keys;
+}
+
+// A variable's whole text, however long ("" when it is not there).
+inline std::string WholeText(RUN_CONTEXT* context, const char* name) {
+    VARIABLE* v = context->FindVariable(name);
+    if (v == nullptr || v->Value() == nullptr) return "";
+    const char* value = reinterpret_cast<const char*>(v->Value());
+    return std::string(value, strnlen(value, static_cast<size_t>(v->Length())));
 }
 
 inline PEER::STEP Say(const std::string& line) { return PEER::Send(line); }

@@ -9,6 +9,7 @@
 #include "actions/mail_test_support_win32.h"
 #include "engine/run_context.h"
 #include "engine/task_pool.h"
+#include "netlib/smtp_peers_test_support.h"
 
 namespace {
 
@@ -74,13 +75,7 @@ struct RUN {
         context.GetVariableText(name, text, sizeof text);
         return text;
     }
-    // The whole stored text, however long.
-    std::string Whole(const char* name) {
-        VARIABLE* v = context.FindVariable(name);
-        if (v == nullptr || v->Value() == nullptr) return "";
-        const char* value = reinterpret_cast<const char*>(v->Value());
-        return std::string(value, strnlen(value, static_cast<size_t>(v->Length())));
-    }
+    std::string Whole(const char* name) { return mailtest::WholeText(&context, name); }
 };
 
 TEST(ReceiveMail, MessagesOnePerPollEachDeleted) {
@@ -191,11 +186,7 @@ TEST(ReceiveMail, MailboxVariants) {
 // with dots arrives byte for byte, the stuffing removed.
 TEST(ReceiveMail, LargeMailArrivesByteExact) {
     WINSOCK_SESSION winsock;
-    std::string message = "X-Long: " + std::string(20000, 'h') + "\r\nSubject: big\r\n\r\n";
-    for (int i = 0; message.size() < 2 * 1024 * 1024; ++i) {
-        message += i % 50 == 0 ? "." : i % 77 == 0 ? ".." : "";
-        message += "line " + std::to_string(i) + " " + std::string(60, static_cast<char>('a' + i % 26)) + "\r\n";
-    }
+    const std::string message = mailpeers::LargeMail();
     PEER peer({Mailbox({message}, true)});
     RUN run(Element(peer.port(), "<Timeout>10</Timeout>"));
     run.action.Execute(&run.context);

@@ -1,0 +1,70 @@
+// SEND-MAIL against aiosmtpd.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "actions/action_test_support.h"
+#include "actions/mail_test_support_win32.h"
+#include "actions/send_mail.h"
+#include "engine/run_context.h"
+#include "netlib/smtp_peers_test_support.h"
+
+namespace {
+
+struct RUN {
+    actiontest::REPORT_LOG owner;
+    ACTION_SEND_MAIL action{&owner};
+    RUN_CONTEXT context;
+
+    RUN(int port, const char* user, const char* password) {
+        std::string element = "<SEND-MAIL><Server>127.0.0.1</Server><Port>" + std::to_string(port) +
+                              "</Port><Timeout>5</Timeout><Subject>send mail</Subject><Body>first\n.\nlast</Body>"
+                              "<CreateVars>1</CreateVars><RECIPIENTS><RECIP Address=\"ann@mail.test\" "
+                              "Name=\"Ann\"/><RECIP Address=\"bob@mail.test\"/></RECIPIENTS></SEND-MAIL>";
+        EXPECT_TRUE(actiontest::LoadObject(&action, element));
+        action.SetAttributeText(SendMailAttrSender, "Peer Test <from@mail.test>");
+        action.SetAttributeText(SendMailAttrUserId, user);
+        char scrambled[100];
+        GetPasswordAttribute(password, scrambled, sizeof scrambled);
+        action.SetAttributeText(SendMailAttrPassword, scrambled);
+    }
+    int32_t Long(const char* name) {
+        char text[40];
+        context.GetVariableText(name, text, sizeof text);
+        return ToLong(text);
+    }
+};
+
+// aiosmtpd offers AUTH only after EHLO; with a wrong password it refuses the
+// login, and without credentials the plain server takes the mail.
+TEST(SendMailServer, LoginWithAuthPlainAndWithout) {
+    struct CASE {
+        int port;
+        const char* user;
+        const char* password;
+        int32_t result;
+        int32_t response;
+        const char* refusedStep;
+    } cases[] = {
+        {mailpeers::kSmtpAuthPort, mailpeers::kSmtpUser, mailpeers::kSmtpPassword, ResultOk, 250, nullptr},
+        {mailpeers::kSmtpAuthPort, mailpeers::kSmtpUser, "wrong", ResultError, 535, "AUTH"},
+        {mailpeers::kSmtpPort, "", "", ResultOk, 250, nullptr},
+    };
+    for (const CASE& c : cases) {
+        RUN run(c.port, c.user, c.password);
+        run.action.Execute(&run.context);
+        EXPECT_EQ(actiontest::WaitForEnd(&run.action), PollEnd);
+        EXPECT_EQ(run.context.ResultCode(), c.result) << c.port << " " << c.password;
+        EXPECT_EQ(run.Long("ServerResponse"), c.response) << c.port << " " << c.password;
+        std::vector<actiontest::REPORT> refused = run.owner.WithKey("MailServerResponse");
+        if (c.refusedStep == nullptr) {
+            EXPECT_TRUE(refused.empty()) << c.port << " " << refused[0].inserts[0];
+            EXPECT_EQ(run.Long("SuccRecipients"), 2);
+        } else {
+            ASSERT_EQ(refused.size(), 1u);
+            EXPECT_EQ(refused[0].inserts[1], c.refusedStep);
+        }
+    }
+}
+
+}  // namespace
