@@ -1,5 +1,5 @@
-// Blocking TCP for the mail dialogues (SMTP on a worker thread, POP3 on the
-// service thread). The functions keep no state; failures are reported as
+// Blocking TCP for the mail dialogues (SMTP and POP3, each on its action's
+// worker). The functions keep no state; failures are reported as
 // service messages and the caller adds its own run reports. The caller
 // starts Windows Sockets before the first call and ends it after the last.
 #pragma once

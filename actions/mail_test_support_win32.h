@@ -59,6 +59,17 @@ inline std::string WholeText(RUN_CONTEXT* context, const char* name) {
     return std::string(value, strnlen(value, static_cast<size_t>(v->Length())));
 }
 
+// The next answer of Poll other than PollBusy (bounded, so that a broken
+// worker ends the test instead of hanging it).
+inline int PollPastBusy(OBJECT* object) {
+    int state = object->Poll();
+    for (int i = 0; state == PollBusy && i < 60000; ++i) {
+        Sleep(1);
+        state = object->Poll();
+    }
+    return state;
+}
+
 inline PEER::STEP Say(const std::string& line) { return PEER::Send(line); }
 inline PEER::STEP Hear() { return PEER::ReadLine(); }
 

@@ -19,9 +19,7 @@ constexpr int kReceiveMailTableCount = sizeof kReceiveMailTable / sizeof kReceiv
 
 }  // namespace
 
-ACTION_RECEIVE_MAIL::ACTION_RECEIVE_MAIL(OBJECT_OWNER* owner) : ACTION(owner) {
-    SetRunsOneAtATime();
-}
+ACTION_RECEIVE_MAIL::ACTION_RECEIVE_MAIL(OBJECT_OWNER* owner) : THREADED_RECORDS(owner) {}
 
 int ACTION_RECEIVE_MAIL::GetAttributeText(int32_t id, char* buffer, int capacity) {
     int result = ACTION::GetAttributeText(id, buffer, capacity);
@@ -64,12 +62,6 @@ int ACTION_RECEIVE_MAIL::SaveToElement(XML_ELEMENT* element) {
     int result = ACTION::SaveToElement(element);
     if (result < 0) return result;
     return SaveAttributeTable(element, kReceiveMailTable, kReceiveMailTableCount);
-}
-
-int ACTION_RECEIVE_MAIL::Reset() {
-    OBJECT::Reset();
-    state_ = StateDone;
-    return 0;
 }
 
 void ACTION_RECEIVE_MAIL::ListOutputVariables(char* buffer, int capacity) {

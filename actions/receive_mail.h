@@ -1,14 +1,17 @@
 // RECEIVE-MAIL: logs in to a POP3 server and delivers the mailbox's
-// messages one per Poll, on the service thread, deleting each fetched
-// message on the server when asked to.
+// messages, each as one record of the run (one PollMulti), deleting each
+// message read whole on the server when asked to. The dialogue runs on the
+// action's worker, so the other task pools run on while a server is slow or
+// silent, and a stop ends it at once without QUIT: the server then keeps
+// every message of that login.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
-#include "actions/action.h"
-#include "actions/mail_connection.h"
 #include "actions/mail_message_text.h"
+#include "actions/threaded_records.h"
 
 enum RECEIVE_MAIL_ATTRIBUTE_ID {
     ReceiveMailAttrHost = 150,
@@ -24,7 +27,7 @@ constexpr int kPop3HostCapacity = 100;
 constexpr int kPop3AccountCapacity = 100;
 constexpr int kPop3PasswordCapacity = 50;
 
-class ACTION_RECEIVE_MAIL : public ACTION {
+class ACTION_RECEIVE_MAIL : public THREADED_RECORDS {
 public:
     explicit ACTION_RECEIVE_MAIL(OBJECT_OWNER* owner);
     ~ACTION_RECEIVE_MAIL() override;
@@ -33,8 +36,9 @@ public:
     int SetAttributeByName(const char* name, const char* text) override;
     int SetAttributeText(int32_t id, const char* text) override;
     int SaveToElement(XML_ELEMENT* element) override;
-    int Reset() override;
+    // Applies ClearVars, then starts the worker.
     void Execute(RUN_CONTEXT* context) override;
+    // Ends the worker and its login without QUIT; no report.
     void Kill() override;
     void ListOutputVariables(char* buffer, int capacity) override;
     int Poll() override;
@@ -42,21 +46,15 @@ public:
     // Messages larger than this are left on the server; tests lower it.
     void SetMessageCapForTesting(size_t cap) { messageCap_ = cap; }
 
-private:
-    enum { StateDone = 1, StateLoggedIn = 3 };
-    enum RETRIEVAL {
-        RetrieveDelivered,  // read whole, deleted when asked, outputs set
-        RetrieveEnd,        // RETR or DELE refused: the login ends
-        RetrieveFailed,     // cut off or timed out: neither delivered nor deleted
-        RetrieveSkipped,    // read whole but over the cap: left on the server
-    };
+protected:
+    int RunWorker() override;
 
-    int Pop3Connect();
-    RETRIEVAL Pop3RetrieveMail(int32_t number);
-    void Pop3Quit(bool afterFailure);
-    int ReadPop3Reply(char* buffer, int capacity);
-    void GetCredentials(char* account, char* password);
-    MAIL_SOCKET socket() const { return connection_.socket(); }
+private:
+    friend class RECEIVE_MAIL_RUN;
+
+    // Worker side: waits until Poll has handed the mails delivered so far
+    // to the run; false when the stop was asked for first.
+    bool WaitUntilTaken(uint32_t delivered);
 
     int32_t port_ = 110;
     int32_t multiExecute_ = 1;
@@ -65,12 +63,10 @@ private:
     char host_[kPop3HostCapacity] = "";
     char account_[kPop3AccountCapacity] = "";
     char password_[kPop3PasswordCapacity] = "";
-    int32_t count_ = 0;
-    // Messages left on the server in this login for their size.
-    int32_t skipped_ = 0;
     size_t messageCap_ = MAIL_MESSAGE_TEXT::kDefaultCap;
-    MAIL_CONNECTION connection_;
-    int32_t state_ = StateDone;
-    // A login's start of Windows Sockets that its end has yet to match.
-    bool socketsStarted_ = false;
+    // Mails Poll has handed to the run in this one, and the event it sets
+    // each time: the worker fetches the next mail only then, so at most one
+    // mail waits in memory and no QUIT deletes a mail the run has not had.
+    std::atomic<uint32_t> mailsTaken_{0};
+    void* mailTaken_ = nullptr;
 };

@@ -1,4 +1,4 @@
-// The POP3 dialogue of RECEIVE-MAIL, on the service thread.
+// The POP3 dialogue of RECEIVE-MAIL, on the action's worker.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 
+#include "actions/mail_connection.h"
 #include "actions/mail_message_text.h"
 #include "actions/receive_mail.h"
 #include "engine/alloc_report.h"
@@ -24,116 +26,155 @@ struct FREE_BLOCK {
     void operator()(char* p) const { free(p); }
 };
 
+enum RETRIEVAL {
+    RetrieveDelivered,  // read whole, deleted when asked, outputs in the record
+    RetrieveEnd,        // RETR or DELE refused: the login ends
+    RetrieveFailed,     // cut off or timed out: neither delivered nor deleted
+    RetrieveSkipped,    // read whole but over the cap: left on the server
+};
+
 }  // namespace
 
-ACTION_RECEIVE_MAIL::~ACTION_RECEIVE_MAIL() {
-    // The run's context may be gone by now; the QUIT is reported without it.
-    SetCurrentRunContext(nullptr);
-    Pop3Quit(false);
-    SecureZeroMemory(password_, sizeof password_);
-}
+// One login, from the connection to QUIT. Its reports go without the run
+// context, which Poll writes on the service thread meanwhile, and none goes
+// out once the stop was asked for.
+class RECEIVE_MAIL_RUN {
+public:
+    explicit RECEIVE_MAIL_RUN(ACTION_RECEIVE_MAIL* action) : action_(action) {}
+    ~RECEIVE_MAIL_RUN();
+    RECEIVE_MAIL_RUN(const RECEIVE_MAIL_RUN&) = delete;
+    RECEIVE_MAIL_RUN& operator=(const RECEIVE_MAIL_RUN&) = delete;
 
-void ACTION_RECEIVE_MAIL::Execute(RUN_CONTEXT* context) {
-    if (state_ == StateLoggedIn) Pop3Quit(false);
-    state_ = StateLoggedIn;
-    ACTION::Execute(context);
-    if (context != nullptr && ClearVarsFlag() != 0) context->ClearVariables();
-    if (Pop3Connect() != 0) {
-        if (context != nullptr) context->SetResultCode(ResultError);
-        state_ = StateDone;
-        return;
+    void Run();
+
+private:
+    static bool StopCheck(void* argument) {
+        return static_cast<ACTION_RECEIVE_MAIL*>(argument)->StopRequested();
     }
-    count_ = 0;
-    skipped_ = 0;
+    bool Stopped() const { return action_->StopRequested(); }
+    void Report(int level, const char* key, const char* i1 = nullptr, const char* i2 = nullptr) {
+        if (!Stopped()) action_->ReportRun(level, key, nullptr, i1, i2);
+    }
+    bool Outputs() const { return action_->CreateVarsFlag() != 0; }
+
+    void Deliver();
+    bool Login();
+    void GetCredentials(char* account, char* password);
+    RETRIEVAL Retrieve(int32_t number, OUTPUT_RECORD* record);
+    void Quit(bool afterFailure);
+    int ReadReply(char* buffer, int capacity);
+
+    ACTION_RECEIVE_MAIL* action_;
+    MAIL_CONNECTION connection_;
+    bool socketsStarted_ = false;
+    int32_t count_ = 0;
+    // Messages left on the server in this login for their size.
+    int32_t skipped_ = 0;
+};
+
+RECEIVE_MAIL_RUN::~RECEIVE_MAIL_RUN() {
+    // A login that ends here was stopped or failed: no QUIT, so the server
+    // deletes nothing of it.
+    connection_.CloseAfterFailure();
+    if (socketsStarted_) WSACleanup();
 }
 
-void ACTION_RECEIVE_MAIL::Kill() {
-    Pop3Quit(false);
-    // The login is over: a later Poll must not read from a closed socket.
-    state_ = StateDone;
+void RECEIVE_MAIL_RUN::Run() {
+    MAIL_STOP_SCOPE stopScope(&RECEIVE_MAIL_RUN::StopCheck, action_);
+    WSADATA data;
+    socketsStarted_ = WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    if (!socketsStarted_ || !Login()) {
+        if (!Stopped()) action_->FinalRecord()->SetResultCode(ResultError);
+    } else {
+        Deliver();
+    }
+    // Inside the stop scope, so that a stopped login's close waits for
+    // nothing.
+    connection_.CloseAfterFailure();
 }
 
-int ACTION_RECEIVE_MAIL::Poll() {
-    if (state_ == StateDone) return PollEnd;
-    RUN_CONTEXT* context = CurrentRunContext();
-    const bool outputs = context != nullptr && CreateVarsFlag() != 0;
-    int got;
-    // A message too large to deliver stays on the server; the next one
-    // takes its turn.
-    while ((got = Pop3RetrieveMail(count_ + skipped_ + 1)) == RetrieveSkipped) ++skipped_;
-    if (got == RetrieveDelivered) {
+// With MultiExecute each mail is one record, and the next is fetched once
+// the run has taken it; without, the first mail comes with the end.
+void RECEIVE_MAIL_RUN::Deliver() {
+    const bool each = action_->multiExecute_ != 0;
+    OUTPUT_RECORD* final = action_->FinalRecord();
+    for (;;) {
+        OUTPUT_RECORD* record = each ? action_->NextRecord() : final;
+        if (record == nullptr) return;
+        RETRIEVAL got;
+        while ((got = Retrieve(count_ + skipped_ + 1, record)) == RetrieveSkipped) ++skipped_;
+        if (Stopped()) return;
+        if (got != RetrieveDelivered) {
+            Quit(got == RetrieveFailed);
+            if (Outputs()) final->SetLong(action_->Qualifier(), "MailNr", count_);
+            final->SetResultCode(ResultOutOfData);
+            return;
+        }
         ++count_;
-        if (outputs) context->SetOutputLong(Qualifier(), "MailNr", count_);
-        if (context != nullptr) context->SetResultCode(ResultOk);
-        if (multiExecute_ != 0) return PollMulti;
-        Pop3Quit(false);
-        state_ = StateDone;
-        return PollEnd;
+        if (Outputs()) record->SetLong(action_->Qualifier(), "MailNr", count_);
+        record->SetResultCode(ResultOk);
+        if (!each) {
+            Quit(false);
+            return;
+        }
+        action_->DeliverRecord();
+        if (!action_->WaitUntilTaken(static_cast<uint32_t>(count_))) return;
     }
-    Pop3Quit(got == RetrieveFailed);
-    if (outputs) context->SetOutputLong(Qualifier(), "MailNr", count_);
-    if (context != nullptr) context->SetResultCode(ResultOutOfData);
-    state_ = StateDone;
-    return PollEnd;
 }
 
-void ACTION_RECEIVE_MAIL::GetCredentials(char* account, char* password) {
-    if (account_[0] != '\0' || password_[0] != '\0') {
-        CopyBounded(account, account_, kPop3AccountCapacity);
-        CopyBounded(password, password_, kPop3PasswordCapacity);
+void RECEIVE_MAIL_RUN::GetCredentials(char* account, char* password) {
+    if (action_->account_[0] != '\0' || action_->password_[0] != '\0') {
+        CopyBounded(account, action_->account_, kPop3AccountCapacity);
+        CopyBounded(password, action_->password_, kPop3PasswordCapacity);
         return;
     }
     ReadSettingString("Pop3server", "Account", "", account, kPop3AccountCapacity);
     ReadProtectedSetting("Pop3server", "Password", password, kPop3PasswordCapacity);
 }
 
-int ACTION_RECEIVE_MAIL::Pop3Connect() {
-    WSADATA data;
-    if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return -1;
-    socketsStarted_ = true;
+bool RECEIVE_MAIL_RUN::Login() {
     char account[kPop3AccountCapacity];
     char password[kPop3PasswordCapacity];
     GetCredentials(account, password);
 
-    ReportRun(4, "OpenTCPConnection", CurrentRunContext());
+    Report(4, "OpenTCPConnection");
     char local[20];
-    if (connection_.Open(host_, port_) && TcpLocalAddress(socket(), local, sizeof local) == 0) {
+    if (connection_.Open(action_->host_, action_->port_) &&
+        TcpLocalAddress(connection_.socket(), local, sizeof local) == 0) {
         connection_.CloseAfterFailure();
     }
     if (!connection_.IsOpen()) {
         SecureZeroMemory(password, sizeof password);
-        Pop3Quit(false);
-        return -1;
+        return false;
     }
     MailTrace("", "Connected");
 
+    const MAIL_SOCKET s = connection_.socket();
     char reply[kShortReplyCapacity];
     const char* failedStep = nullptr;
-    if (ReadPop3Reply(reply, sizeof reply) != 0) {
+    if (ReadReply(reply, sizeof reply) != 0) {
         failedStep = "connect";
     } else {
-        TcpSendFormatted(socket(), "USER %s\r\n", account);
-        if (ReadPop3Reply(reply, sizeof reply) != 0) {
+        TcpSendFormatted(s, "USER %s\r\n", account);
+        if (ReadReply(reply, sizeof reply) != 0) {
             failedStep = "USER";
         } else {
-            TcpSendFormatted(socket(), "PASS %s\r\n", password);
-            if (ReadPop3Reply(reply, sizeof reply) != 0) failedStep = "PASS";
+            TcpSendFormatted(s, "PASS %s\r\n", password);
+            if (ReadReply(reply, sizeof reply) != 0) failedStep = "PASS";
         }
     }
     SecureZeroMemory(password, sizeof password);
-    if (failedStep == nullptr) return 0;
+    if (failedStep == nullptr) return true;
     TrimRightSet(reply, "\r\n");
-    ReportRun(3, "POP3ServerResponse", CurrentRunContext(), reply, failedStep);
+    Report(3, "POP3ServerResponse", reply, failedStep);
     connection_.CloseAfterFailure();
-    Pop3Quit(false);
-    return -1;
+    return false;
 }
 
 // A reply that did not arrive whole counts as a refusal, so that a half
 // line cannot pass for "+OK".
-int ACTION_RECEIVE_MAIL::ReadPop3Reply(char* buffer, int capacity) {
-    memset(buffer, 0, static_cast<size_t>(capacity));
-    if (connection_.ReadLine(buffer, capacity, timeout_) == MailLineFailed) buffer[0] = '\0';
+int RECEIVE_MAIL_RUN::ReadReply(char* buffer, int capacity) {
+    if (connection_.ReadLine(buffer, capacity, action_->timeout_) == MailLineFailed) buffer[0] = '\0';
     MailTrace("S: ", buffer);
     return buffer[0] == '+' ? 0 : 1;
 }
@@ -141,46 +182,48 @@ int ACTION_RECEIVE_MAIL::ReadPop3Reply(char* buffer, int capacity) {
 // Reads the message behind a positive RETR reply to its terminating line,
 // whatever size the reply announced: a server may announce none (RFC 1939
 // allows it), or a wrong one. Only a message read whole may be deleted.
-ACTION_RECEIVE_MAIL::RETRIEVAL ACTION_RECEIVE_MAIL::Pop3RetrieveMail(int32_t number) {
+RETRIEVAL RECEIVE_MAIL_RUN::Retrieve(int32_t number, OUTPUT_RECORD* record) {
     std::unique_ptr<char, FREE_BLOCK> line(static_cast<char*>(malloc(kLineCapacity)));
     if (!line) {
         ReportAllocFailure();
         return RetrieveFailed;
     }
-    TcpSendFormatted(socket(), "RETR %d\r\n", static_cast<int>(number));
-    if (ReadPop3Reply(line.get(), kLineCapacity) != 0) return RetrieveEnd;
+    const MAIL_SOCKET s = connection_.socket();
+    TcpSendFormatted(s, "RETR %d\r\n", static_cast<int>(number));
+    if (ReadReply(line.get(), kLineCapacity) != 0) return RetrieveEnd;
     int32_t size = strlen(line.get()) > 4 ? ToLong(line.get() + 4) : 0;
     if (size < 0) size = 0;
 
-    MAIL_MESSAGE_TEXT message(messageCap_);
+    MAIL_MESSAGE_TEXT message(action_->messageCap_);
     for (;;) {
         int32_t length = 0;
-        if (connection_.ReadLine(line.get(), kLineCapacity, timeout_, &length) == MailLineFailed) break;
+        if (connection_.ReadLine(line.get(), kLineCapacity, action_->timeout_, &length) == MailLineFailed) break;
         if (message.Add(line.get(), static_cast<size_t>(length))) break;
     }
     if (!message.complete()) return RetrieveFailed;
-    RUN_CONTEXT* context = CurrentRunContext();
     if (message.dropped()) {
         char numberText[16];
         char capText[24];
         IntToString(number, numberText, sizeof numberText);
-        IntToString(static_cast<int32_t>(messageCap_), capText, sizeof capText);
-        ReportRun(3, "MailTooLarge", context, numberText, capText);
+        IntToString(static_cast<int32_t>(action_->messageCap_), capText, sizeof capText);
+        Report(3, "MailTooLarge", numberText, capText);
         return RetrieveSkipped;
     }
 
-    if (deleteAfter_ != 0) {
-        TcpSendFormatted(socket(), "DELE %d\r\n", static_cast<int>(number));
-        if (ReadPop3Reply(line.get(), kLineCapacity) != 0) {
+    if (action_->deleteAfter_ != 0) {
+        TcpSendFormatted(s, "DELE %d\r\n", static_cast<int>(number));
+        if (ReadReply(line.get(), kLineCapacity) != 0) {
             TrimRightSet(line.get(), "\r\n");
-            ReportRun(3, "POP3ServerResponse", context, line.get(), "DELE");
+            Report(3, "POP3ServerResponse", line.get(), "DELE");
             connection_.CloseAfterFailure();
             return RetrieveEnd;
         }
     }
-    if (context != nullptr && CreateVarsFlag() != 0) {
-        context->SetOutputLong(Qualifier(), "MailSize", size);
-        context->SetOutputText(Qualifier(), "RawMail", message.text(), OriginOutside);
+    if (Outputs()) {
+        record->SetLong(action_->Qualifier(), "MailSize", size);
+        if (record->SetText(action_->Qualifier(), "RawMail", message.text(), OriginOutside) == -2) {
+            ReportAllocFailure();
+        }
     }
     return RetrieveDelivered;
 }
@@ -188,22 +231,68 @@ ACTION_RECEIVE_MAIL::RETRIEVAL ACTION_RECEIVE_MAIL::Pop3RetrieveMail(int32_t num
 // After a failed retrieval the QUIT still goes out, so that the messages
 // read whole before are deleted, but its reply is not awaited: the peer
 // that stalled gets only the short drain of a failed dialogue.
-void ACTION_RECEIVE_MAIL::Pop3Quit(bool afterFailure) {
-    if (connection_.IsOpen()) {
-        TcpSendFormatted(socket(), "QUIT\r\n");
-        if (!afterFailure) {
-            char reply[kShortReplyCapacity];
-            ReadPop3Reply(reply, sizeof reply);
-        }
-        ReportRun(4, "CloseTcpConnection", CurrentRunContext());
-        if (afterFailure) {
-            connection_.CloseAfterFailure();
-        } else {
-            connection_.Close();
-        }
+void RECEIVE_MAIL_RUN::Quit(bool afterFailure) {
+    if (!connection_.IsOpen()) return;
+    TcpSendFormatted(connection_.socket(), "QUIT\r\n");
+    if (!afterFailure) {
+        char reply[kShortReplyCapacity];
+        ReadReply(reply, sizeof reply);
     }
-    if (socketsStarted_) {
-        WSACleanup();
-        socketsStarted_ = false;
+    Report(4, "CloseTcpConnection");
+    if (afterFailure) {
+        connection_.CloseAfterFailure();
+    } else {
+        connection_.Close();
     }
+}
+
+ACTION_RECEIVE_MAIL::~ACTION_RECEIVE_MAIL() {
+    EndWorkerAndRecords();
+    if (mailTaken_ != nullptr) CloseHandle(static_cast<HANDLE>(mailTaken_));
+    SecureZeroMemory(password_, sizeof password_);
+}
+
+void ACTION_RECEIVE_MAIL::Execute(RUN_CONTEXT* context) {
+    if (context != nullptr && ClearVarsFlag() != 0) context->ClearVariables();
+    mailsTaken_.store(0, std::memory_order_release);
+    if (mailTaken_ == nullptr) mailTaken_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    if (mailTaken_ != nullptr) ResetEvent(static_cast<HANDLE>(mailTaken_));
+    THREADED_RECORDS::Execute(context);
+}
+
+void ACTION_RECEIVE_MAIL::Kill() { EndWorkerAndRecords(); }
+
+int ACTION_RECEIVE_MAIL::Poll() {
+    const int state = THREADED_RECORDS::Poll();
+    if (state == PollMulti) {
+        mailsTaken_.fetch_add(1, std::memory_order_acq_rel);
+        if (mailTaken_ != nullptr) SetEvent(static_cast<HANDLE>(mailTaken_));
+    }
+    return state;
+}
+
+bool ACTION_RECEIVE_MAIL::WaitUntilTaken(uint32_t delivered) {
+    for (;;) {
+        if (StopRequested()) return false;
+        if (mailsTaken_.load(std::memory_order_acquire) >= delivered) return true;
+        // Without the event the worker still sees the take, a little later.
+        if (mailTaken_ == nullptr) {
+            if (PauseUnlessStopped(1)) return false;
+            continue;
+        }
+        HANDLE waits[2] = {static_cast<HANDLE>(mailTaken_), static_cast<HANDLE>(StopEvent())};
+        WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+    }
+}
+
+int ACTION_RECEIVE_MAIL::RunWorker() {
+    // The run's connection and reader are too large for a worker's stack.
+    std::unique_ptr<RECEIVE_MAIL_RUN> run(new (std::nothrow) RECEIVE_MAIL_RUN(this));
+    if (!run) {
+        ReportAllocFailure();
+        FinalRecord()->SetResultCode(ResultError);
+        return PollEnd;
+    }
+    run->Run();
+    return PollEnd;
 }

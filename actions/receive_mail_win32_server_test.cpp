@@ -29,15 +29,7 @@ struct RECEIVE {
         GetPasswordAttribute(password, scrambled, sizeof scrambled);
         action.SetAttributeText(ReceiveMailAttrPassword, scrambled);
     }
-    // The next answer of Poll that is not PollBusy.
-    int Next() {
-        int state = action.Poll();
-        for (int i = 0; state == PollBusy && i < 60000; ++i) {
-            Sleep(2);
-            state = action.Poll();
-        }
-        return state;
-    }
+    int Next() { return mailtest::PollPastBusy(&action); }
     std::string Whole(const char* name) { return mailtest::WholeText(&context, name); }
     // Every mail of the mailbox, in order, as RawMail gave it.
     std::vector<std::string> All() {

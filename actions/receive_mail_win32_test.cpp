@@ -76,6 +76,7 @@ struct RUN {
         return text;
     }
     std::string Whole(const char* name) { return mailtest::WholeText(&context, name); }
+    int Next() { return mailtest::PollPastBusy(&action); }
 };
 
 TEST(ReceiveMail, MessagesOnePerPollEachDeleted) {
@@ -89,7 +90,7 @@ TEST(ReceiveMail, MessagesOnePerPollEachDeleted) {
     run.action.SetAttributeText(ReceiveMailAttrPassword, scrambled);
     run.action.Execute(&run.context);
     for (int i = 0; i < 3; ++i) {
-        ASSERT_EQ(run.action.Poll(), PollMulti) << i;
+        ASSERT_EQ(run.Next(), PollMulti) << i;
         EXPECT_EQ(run.Text("MailNr"), std::to_string(i + 1));
         EXPECT_EQ(run.Text("RawMail"), messages[static_cast<size_t>(i)]);
         EXPECT_EQ(run.context.ResultCode(), ResultOk);
@@ -97,10 +98,10 @@ TEST(ReceiveMail, MessagesOnePerPollEachDeleted) {
         ASSERT_NE(raw, nullptr);
         EXPECT_EQ(raw->Origin(), OriginOutside);
     }
-    EXPECT_EQ(run.action.Poll(), PollEnd);
+    EXPECT_EQ(run.Next(), PollEnd);
     EXPECT_EQ(run.context.ResultCode(), ResultOutOfData);
     EXPECT_EQ(run.Text("MailNr"), "3");
-    EXPECT_EQ(run.action.Poll(), PollEnd);
+    EXPECT_EQ(run.Next(), PollEnd);
     EXPECT_EQ(peer.received(0), "USER joe\r\nPASS pw\r\nRETR 1\r\nDELE 1\r\nRETR 2\r\nDELE 2\r\n"
                                 "RETR 3\r\nDELE 3\r\nRETR 4\r\nQUIT\r\n");
     std::string shown = trace.text();
@@ -160,7 +161,7 @@ TEST(ReceiveMail, MailboxVariants) {
         PEER peer({c.script});
         RUN run(Element(peer.port(), c.extra));
         run.action.Execute(&run.context);
-        EXPECT_EQ(run.action.Poll(), c.firstPoll) << c.name;
+        EXPECT_EQ(run.Next(), c.firstPoll) << c.name;
         EXPECT_EQ(run.context.ResultCode(), c.result) << c.name;
         EXPECT_EQ(run.Text("MailNr"), c.mailNr) << c.name;
         EXPECT_EQ(run.Text("RawMail"), c.rawMail) << c.name;
@@ -190,11 +191,11 @@ TEST(ReceiveMail, LargeMailArrivesByteExact) {
     PEER peer({Mailbox({message}, true)});
     RUN run(Element(peer.port(), "<Timeout>10</Timeout>"));
     run.action.Execute(&run.context);
-    ASSERT_EQ(run.action.Poll(), PollMulti);
+    ASSERT_EQ(run.Next(), PollMulti);
     const std::string raw = run.Whole("RawMail");
     EXPECT_EQ(raw.size(), message.size());
     EXPECT_TRUE(raw == message);
-    EXPECT_EQ(run.action.Poll(), PollEnd);
+    EXPECT_EQ(run.Next(), PollEnd);
     EXPECT_EQ(peer.received(0), "USER joe\r\nPASS \r\nRETR 1\r\nDELE 1\r\nRETR 2\r\nQUIT\r\n");
 }
 
@@ -205,21 +206,21 @@ TEST(ReceiveMail, MessageOverTheCapStaysOnTheServer) {
     PEER::SCRIPT script = Login();
     for (const PEER::STEP& step : {Hear(), Say("+OK 14\r\nmuch too big\r\n.\r\n"), Hear(),
                                    Say("+OK 7\r\nsmall\r\n.\r\n"), Hear(), Say("+OK\r\n"), Hear(),
-                                   Say("+OK bye\r\n")})
+                                   Say("-ERR no such message\r\n"), Hear(), Say("+OK bye\r\n")})
         script.push_back(step);
     PEER peer({script});
     RUN run(Element(peer.port(), ""));
     run.action.SetMessageCapForTesting(10);
     run.action.Execute(&run.context);
-    ASSERT_EQ(run.action.Poll(), PollMulti);
+    ASSERT_EQ(run.Next(), PollMulti);
     EXPECT_EQ(run.Text("MailNr"), "1");
     EXPECT_EQ(run.Text("RawMail"), "small\r\n");
     std::vector<actiontest::REPORT> r = run.owner.WithKey("MailTooLarge");
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0].inserts[0], "1");
     EXPECT_EQ(r[0].inserts[1], "10");
-    run.action.Kill();
-    EXPECT_EQ(peer.received(0), "USER joe\r\nPASS \r\nRETR 1\r\nRETR 2\r\nDELE 2\r\nQUIT\r\n");
+    EXPECT_EQ(run.Next(), PollEnd);
+    EXPECT_EQ(peer.received(0), "USER joe\r\nPASS \r\nRETR 1\r\nRETR 2\r\nDELE 2\r\nRETR 3\r\nQUIT\r\n");
 }
 
 // A peer that stalls in mid-message and keeps its connection open holds the
@@ -231,9 +232,9 @@ TEST(ReceiveMail, StalledPeerEndsWithinItsTimeoutAndTheDrain) {
         script.push_back(step);
     PEER peer({script});
     RUN run(Element(peer.port(), ""));
-    run.action.Execute(&run.context);
     const DWORD begin = GetTickCount();
-    EXPECT_EQ(run.action.Poll(), PollEnd);
+    run.action.Execute(&run.context);
+    EXPECT_EQ(run.Next(), PollEnd);
     const DWORD elapsed = GetTickCount() - begin;
     EXPECT_EQ(run.context.ResultCode(), ResultOutOfData);
     // Time-out 1 s, drain at most 2 s; generous for a loaded machine.
@@ -256,13 +257,56 @@ TEST(ReceiveMail, RefusedLoginEndsWithErrorAndNoQuit) {
         PEER peer({c.script});
         RUN run(Element(peer.port(), ""));
         run.action.Execute(&run.context);
+        EXPECT_EQ(run.Next(), PollEnd);
         EXPECT_EQ(run.context.ResultCode(), ResultError) << c.step;
         std::vector<actiontest::REPORT> r = run.owner.WithKey("POP3ServerResponse");
         ASSERT_EQ(r.size(), 1u) << c.step;
         EXPECT_EQ(r[0].inserts[1], c.step);
-        EXPECT_EQ(run.action.Poll(), PollEnd);
+        EXPECT_EQ(run.Next(), PollEnd);
         EXPECT_EQ(peer.received(0).find("QUIT"), std::string::npos);
     }
+}
+
+// The dialogue runs on the worker: while a server trickles a mail, every
+// Poll answers at once, so the service thread goes on ticking the other task
+// pools; a stop in mid-retrieval ends the login within the stop bound and
+// without QUIT, so the server deletes nothing of it.
+TEST(ReceiveMail, RetrievalLeavesTheServiceThreadFreeAndAStopDeletesNothing) {
+    WINSOCK_SESSION winsock;
+    PEER::SCRIPT script = Login();
+    for (const PEER::STEP& step : {Hear(), Say("+OK\r\nfirst\r\n.\r\n"), Hear(), Say("+OK\r\n"), Hear(),
+                                   Say("+OK\r\n")})
+        script.push_back(step);
+    for (int i = 0; i < 6; ++i) {
+        script.push_back(PEER::Pause(400));
+        script.push_back(Say("piece " + std::to_string(i) + "\r\n"));
+    }
+    script.push_back(PEER::Pause(4000));
+    PEER peer({script});
+    RUN run(Element(peer.port(), "<Timeout>10</Timeout>"));
+    run.action.Execute(&run.context);
+    ASSERT_EQ(run.Next(), PollMulti);
+    EXPECT_EQ(run.Text("RawMail"), "first\r\n");
+
+    DWORD longestPoll = 0;
+    int busyAnswers = 0;
+    const DWORD begin = GetTickCount();
+    while (GetTickCount() - begin < 2500) {
+        const DWORD before = GetTickCount();
+        if (run.action.Poll() == PollBusy) ++busyAnswers;
+        const DWORD took = GetTickCount() - before;
+        if (took > longestPoll) longestPoll = took;
+        Sleep(10);
+    }
+    EXPECT_GT(busyAnswers, 50);
+    EXPECT_LT(longestPoll, 250u);
+
+    const DWORD stop = GetTickCount();
+    run.action.Kill();
+    EXPECT_LT(GetTickCount() - stop, THREADED_ACTION::kStopWaitMs);
+    EXPECT_EQ(run.action.Poll(), PollEnd);
+    EXPECT_FALSE(run.owner.Has("ThreadKilled"));
+    EXPECT_EQ(peer.received(0), "USER joe\r\nPASS \r\nRETR 1\r\nDELE 1\r\nRETR 2\r\n");
 }
 
 // While one run is delivering, the start test of a second pending run of
@@ -276,8 +320,11 @@ TEST(ReceiveMail, PendingRunWaitsForTheDeliveringOne) {
     pool.AddObject(action);
     ASSERT_EQ(pool.EnqueueRun(action, nullptr), 0);
     ASSERT_EQ(pool.EnqueueRun(action, nullptr), 0);
-    for (int tick = 0; tick < 20 && peer.accepted() < 2; ++tick) pool.TickTaskPool();
-    for (int tick = 0; tick < 5; ++tick) pool.TickTaskPool();
+    const DWORD begin = GetTickCount();
+    while (peer.received(1).find("QUIT") == std::string::npos && GetTickCount() - begin < 20000) {
+        pool.TickTaskPool();
+        Sleep(2);
+    }
     EXPECT_EQ(peer.received(0), "USER joe\r\nPASS \r\nRETR 1\r\nDELE 1\r\nRETR 2\r\nDELE 2\r\n"
                                 "RETR 3\r\nQUIT\r\n");
     EXPECT_EQ(peer.received(1), "USER joe\r\nPASS \r\nRETR 1\r\nQUIT\r\n");
