@@ -1,6 +1,5 @@
 #include "actions/mail_connection.h"
 
-#include <cstring>
 #include <new>
 
 #include "engine/alloc_report.h"
@@ -21,7 +20,9 @@ bool MAIL_CONNECTION::Open(const char* host, int32_t port) {
 int MAIL_CONNECTION::ReadLine(char* buffer, int capacity, int32_t timeoutSeconds, int32_t* length) {
     if (length != nullptr) *length = 0;
     if (capacity <= 0) return MailLineFull;
-    memset(buffer, 0, static_cast<size_t>(capacity));
+    // The reader terminates what it stores; clearing the whole buffer for
+    // each short line of a large message would cost more than the reading.
+    buffer[0] = '\0';
     if (!reader_) return MailLineFailed;
     READ_END end = READ_END::kClosed;
     if (reader_->ReadLine(buffer, capacity, timeoutSeconds, length, &end) != 0) return MailLineFailed;

@@ -145,6 +145,11 @@ MAIL_SOCKET TcpConnect(const char* host, int32_t port) {
     }
     int size = kSendBufferSize;
     setsockopt(s, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&size), sizeof size);
+    // A mail goes out as many small sends (a header line each) before the
+    // server answers; with Nagle's rule each one after the first would wait
+    // for the server's delayed acknowledgement.
+    BOOL noDelay = TRUE;
+    setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof noDelay);
 
     sockaddr_in peer = {};
     peer.sin_family = AF_INET;
