@@ -18,7 +18,6 @@ using namespace servicetest;
 
 namespace {
 
-constexpr DWORD kStartMs = 10000;
 constexpr DWORD kReportsMs = 15000;
 // The loop sees a stop within its idle second; stopping a busy worker may
 // take its bounded wait twice (ask, then end it by force).
@@ -126,30 +125,12 @@ std::string WriteLog(const std::string& name, const std::string& file, const std
            "<File>" + file + "</File><Text>" + text + "</Text></WRITE-LOG>\n";
 }
 
-class ServicePools : public ServiceFixture {
+class ServicePools : public InstalledServiceFixture {
 protected:
-    void TearDown() override {
-        service_.reset();
-        manager_.reset();
-        ServiceFixture::TearDown();
-    }
     void WritePool(const std::string& file, const std::string& text) {
         ASSERT_TRUE(testsupport::WriteFile(pools_ + "\\" + file, text));
     }
-    void InstallAndStart() {
-        RunPlinmark("-install");
-        manager_.emplace(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
-        service_.emplace(OpenServiceA(manager_->get(), kServiceName, SERVICE_ALL_ACCESS));
-        ASSERT_TRUE(*service_) << GetLastError();
-        ASSERT_TRUE(::StartServiceA(service_->get(), 0, nullptr)) << GetLastError();
-        ASSERT_EQ(WaitForState(service_->get(), SERVICE_RUNNING, kStartMs).dwCurrentState,
-                  static_cast<DWORD>(SERVICE_RUNNING));
-    }
-    SERVICE_STATUS StopAndWait() {
-        SERVICE_STATUS status = {};
-        ControlService(service_->get(), SERVICE_CONTROL_STOP, &status);
-        return WaitForState(service_->get(), SERVICE_STOPPED, kStopMs);
-    }
+    SERVICE_STATUS StopAndWait() { return InstalledServiceFixture::StopAndWait(kStopMs); }
     // The stop's report is the log's last but for the dash line.
     void ExpectStoppedLast() {
         std::string stopped = " (Info) " + Catalog("ServiceStopped", FileVersion(PlinmarkPath()).c_str()) + "\r\n";
@@ -158,9 +139,6 @@ protected:
         ASSERT_NE(at, std::string::npos) << log;
         EXPECT_EQ(log.substr(at + stopped.size()), std::string(kLogDashLine) + "\r\n");
     }
-
-    std::optional<ScHandle> manager_;
-    std::optional<ScHandle> service_;
 };
 
 // An IMMEDIATE start through a CONDITION whose rows compare a Par. and a
