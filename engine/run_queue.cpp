@@ -6,6 +6,7 @@
 #include "engine/alloc_report.h"
 #include "engine/link.h"
 #include "engine/object.h"
+#include "engine/report.h"
 #include "engine/run_context.h"
 #include "engine/run_entry.h"
 #include "engine/task_pool.h"
@@ -147,6 +148,15 @@ void TASK_POOL::ReportRunEntry(RUN_ENTRY* entry, int level, const char* key, con
     entry->Object()->ReportRun(level, key, entry->Context(), insert1);
 }
 
+// The result's name is a catalogue lookup, made only for a report that is
+// written.
+void TASK_POOL::ReportResult(RUN_ENTRY* entry, int level, const char* key) {
+    if (!RunReportShown(level)) return;
+    char resultName[kResultNameCapacity];
+    entry->Context()->ResultCodeText(resultName, sizeof resultName);
+    ReportRunEntry(entry, level, key, resultName);
+}
+
 int TASK_POOL::StepRunEntry(RUN_ENTRY* entry) {
     OBJECT* object = entry->Object();
     RUN_CONTEXT* context = entry->Context();
@@ -166,12 +176,9 @@ int TASK_POOL::StepRunEntry(RUN_ENTRY* entry) {
     }
     if (entry->State() != EntryRunning) return 0;
 
-    char resultName[kResultNameCapacity];
     switch (object->Poll()) {
     case PollEnd:
-        context->ResultCodeText(resultName, sizeof resultName);
-        ReportRunEntry(entry, LevelFor(object->ReportFlags(), ReportEndAtLevel1), "ExecEnd",
-                       resultName);
+        ReportResult(entry, LevelFor(object->ReportFlags(), ReportEndAtLevel1), "ExecEnd");
         if (FollowLinks(object, context) < 0) return -1;
         FinishEntry(entry);
         return 1;
@@ -180,8 +187,7 @@ int TASK_POOL::StepRunEntry(RUN_ENTRY* entry) {
         FinishEntry(entry);
         return 1;
     case PollMulti:
-        context->ResultCodeText(resultName, sizeof resultName);
-        ReportRunEntry(entry, kLevelMilestone, "ExecMulti", resultName);
+        ReportResult(entry, kLevelMilestone, "ExecMulti");
         if (FollowLinks(object, context) < 0) return -1;
         return 1;
     default:

@@ -137,6 +137,7 @@ private:
     void UnlinkObject(OBJECT* object);
     void RemoveEntriesOf(const OBJECT* object);
     void FinishEntry(RUN_ENTRY* entry);
+    void ReportResult(RUN_ENTRY* entry, int level, const char* key);
     void SweepDoneEntries();
 
     OBJECT* firstObject_ = nullptr;
