@@ -41,10 +41,7 @@ void TASK_POOL::StopTaskPool() {
 int TASK_POOL::TickTaskPool() {
     // Without a tick context events still fire; their runs start empty.
     std::unique_ptr<RUN_CONTEXT> tick(new (std::nothrow) RUN_CONTEXT);
-    for (OBJECT* object = firstObject_; object != nullptr; object = object->Next()) {
-        if (object->CheckEvent(tick.get()) != EventFired) continue;
-        if (FollowLinks(object, tick.get()) < 0) return -1;
-    }
+    if (CheckEvents(tick.get()) < 0) return -1;
     tick.reset();
 
     int progress = 0;
@@ -59,15 +56,54 @@ int TASK_POOL::TickTaskPool() {
     return progress;
 }
 
+// Objects whose CheckEvent is the base one never fire, so after their first
+// answer only the events are asked; the order of the others stays.
+int TASK_POOL::CheckEvents(RUN_CONTEXT* tick) {
+    if (!runIndex_.Refresh(firstObject_, firstLink_)) {
+        for (OBJECT* object = firstObject_; object != nullptr; object = object->Next()) {
+            if (object->CheckEvent(tick) != EventFired) continue;
+            if (FollowLinks(object, tick) < 0) return -1;
+        }
+        return 0;
+    }
+    bool dropped = false;
+    for (OBJECT* object : runIndex_.Events()) {
+        if (object->CheckEvent(tick) != EventFired) {
+            dropped = dropped || object->RunQueueMarks().firesNever;
+            continue;
+        }
+        if (FollowLinks(object, tick) < 0) return -1;
+    }
+    if (dropped) runIndex_.DropNonEvents();
+    return 0;
+}
+
+namespace {
+
+// Whether the run follows this link of its object.
+bool Follows(const OBJECT_LINK* link, int32_t filter) {
+    if (link->IsLinkActive() == 0) return false;
+    return filter == 0 || link->LinkFromPlugId() == filter;
+}
+
+}  // namespace
+
 int TASK_POOL::FollowLinks(OBJECT* object, RUN_CONTEXT* context) {
     if (object == nullptr) return 0;
     const int32_t filter = object->LinkPlugFilter(context);
+    if (runIndex_.Refresh(firstObject_, firstLink_)) {
+        const std::vector<OBJECT_LINK*>* links = runIndex_.LinksFrom(object);
+        if (links == nullptr) return 0;
+        for (OBJECT_LINK* link : *links) {
+            OBJECT* target = Follows(link, filter) ? link->LinkToObject() : nullptr;
+            if (target != nullptr && EnqueueRun(target, context) < 0) return -1;
+        }
+        return 0;
+    }
     for (OBJECT_LINK* link = firstLink_; link != nullptr; link = link->NextLink()) {
-        if (link->LinkFromObject() != object || link->IsLinkActive() == 0) continue;
-        if (filter != 0 && link->LinkFromPlugId() != filter) continue;
+        if (link->LinkFromObject() != object || !Follows(link, filter)) continue;
         OBJECT* target = link->LinkToObject();
-        if (target == nullptr) continue;
-        if (EnqueueRun(target, context) < 0) return -1;
+        if (target != nullptr && EnqueueRun(target, context) < 0) return -1;
     }
     return 0;
 }
