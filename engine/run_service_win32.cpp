@@ -5,6 +5,7 @@
 #include "engine/report_media.h"
 #include "engine/run_service.h"
 #include "engine/service_names.h"
+#include "engine/service_wake.h"
 #include "engine/settings.h"
 #include "engine/settings_copy.h"
 #include "engine/task_pool_set.h"
@@ -62,6 +63,7 @@ const SERVICE_HOST kSystemHost = {
     TickAllTaskPools,
     StopAllTaskPools,
     MsToNextSecond,
+    WaitForServiceWake,
 };
 
 }  // namespace
