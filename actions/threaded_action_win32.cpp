@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "engine/run_context.h"
+#include "engine/service_wake.h"
 #include "foundation/programs.h"
 
 namespace {
@@ -17,7 +18,10 @@ public:
         THREADED_ACTION* action = static_cast<THREADED_ACTION*>(argument);
         int state = action->RunWorker();
         // A stopped run's end belongs to Kill, which waits for this thread.
-        if (!action->StopRequested()) action->runState_.store(state, std::memory_order_release);
+        if (!action->StopRequested()) {
+            action->runState_.store(state, std::memory_order_release);
+            WakeServiceLoop();
+        }
         return 0;
     }
 };
