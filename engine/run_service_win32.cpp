@@ -5,6 +5,7 @@
 #include "engine/report_media.h"
 #include "engine/run_service.h"
 #include "engine/service_names.h"
+#include "engine/service_wake.h"
 #include "engine/settings.h"
 #include "engine/task_pool_set.h"
 #include "foundation/catalogue.h"
@@ -44,7 +45,8 @@ void FillGlobalLists(const char* directory) {
 }
 
 const SERVICE_HOST kSystemHost = {
-    [](int32_t ms) { Sleep(static_cast<DWORD>(ms)); },
+    // A worker with a record or its end for the engine cuts an idle sleep short.
+    SleepUnlessWoken,
     [](int32_t frequency, int32_t ms) { Beep(static_cast<DWORD>(frequency), static_cast<DWORD>(ms)); },
     ReadServiceSetting,
     SetCatalogLanguage,
