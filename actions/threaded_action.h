@@ -47,6 +47,15 @@ protected:
     // Kill without its report, for a class whose Kill reports otherwise.
     void EndWorker();
 
+    // Called on the service thread once the stop has been asked for, before
+    // Kill waits: a worker blocked in a call that the stop event cannot end
+    // (a driver waiting on its server) is given its own way out here. It
+    // must return at once, whatever the worker is doing.
+    virtual void InterruptWorker() {}
+
+    // RunState as the worker last stored it (acquire).
+    int WorkerState() const { return runState_.load(std::memory_order_acquire); }
+
     bool StopRequested() const { return stopRequested_.load(std::memory_order_acquire); }
     // The event Kill sets, for a worker's own waits on the system (a
     // started program, a service) to end with.

@@ -18,10 +18,9 @@ public:
         THREADED_ACTION* action = static_cast<THREADED_ACTION*>(argument);
         int state = action->RunWorker();
         // A stopped run's end belongs to Kill, which waits for this thread.
-        if (!action->StopRequested()) {
-            action->runState_.store(state, std::memory_order_release);
-            WakeServiceLoop();
-        }
+        if (action->StopRequested()) return 0;
+        action->runState_.store(state, std::memory_order_release);
+        WakeServiceLoop();
         return 0;
     }
 };
@@ -89,6 +88,7 @@ void THREADED_ACTION::StopWorker() {
     HANDLE thread = static_cast<HANDLE>(workerThread_);
     stopRequested_.store(true, std::memory_order_release);
     SetEvent(static_cast<HANDLE>(stopEvent_));
+    InterruptWorker();
     if (WaitForSingleObject(thread, kStopWaitMs) == WAIT_OBJECT_0) return;
     KillThread(thread, -1);
     // Termination completes asynchronously; the object may go right after.

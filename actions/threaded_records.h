@@ -1,0 +1,65 @@
+// A threaded action that delivers many records in one run: its worker
+// builds each record (the outputs of one row or one mail) without touching
+// the run context, and the service thread's Poll applies the oldest record
+// waiting to the context and answers PollMulti, so the engine follows the
+// links once per record while the worker goes on with the next.
+//
+// At most kRecordsInFlight records wait at a time; a worker that has filled
+// them all waits until Poll has taken one, or until Kill asks it to stop.
+// The worker's results at its end (the count, the final result code) go
+// into the final record, which Poll applies when it first sees the worker's
+// final RunState, after every record before it.
+//
+// Inputs that need the context (expanded attribute texts) are read in
+// Execute, on the service thread, before the worker starts; reports from the
+// worker go without a context.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "actions/output_record.h"
+#include "actions/threaded_action.h"
+
+class THREADED_RECORDS : public THREADED_ACTION {
+public:
+    explicit THREADED_RECORDS(OBJECT_OWNER* owner);
+    ~THREADED_RECORDS() override;
+
+    // Drops records not yet taken; then as THREADED_ACTION.
+    int Reset() override;
+    // Starts the run with no record waiting; then as THREADED_ACTION.
+    void Execute(RUN_CONTEXT* context) override;
+    // A waiting record: applied, PollMulti. Else the worker busy: PollBusy.
+    // Else the final record applied and the final RunState answered.
+    int Poll() override;
+    // As THREADED_ACTION; the records not yet taken are lost with the run.
+    void Kill() override;
+
+    static constexpr uint32_t kRecordsInFlight = 16;
+
+protected:
+    // Worker side. The record to fill next: empty, and not seen by Poll
+    // until DeliverRecord. Waits while every place is taken; null when the
+    // stop was asked for, and the worker is then to end.
+    OUTPUT_RECORD* NextRecord();
+    // Hands over the record that NextRecord gave.
+    void DeliverRecord();
+    // The record applied at the end, written by the worker before it ends.
+    OUTPUT_RECORD* FinalRecord() { return &final_; }
+
+    // Kill without its report, for a class whose Kill reports otherwise.
+    void EndWorkerAndRecords();
+
+private:
+    void DropRecords();
+
+    OUTPUT_RECORD records_[kRecordsInFlight];
+    OUTPUT_RECORD final_;
+    // Records delivered and taken since Execute; the worker alone advances
+    // delivered_ (release), Poll alone taken_ (release).
+    std::atomic<uint32_t> delivered_{0};
+    std::atomic<uint32_t> taken_{0};
+    // Set by Poll whenever it frees a place, for a worker waiting on one.
+    void* placeFreed_ = nullptr;
+};
