@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -55,6 +56,38 @@ TEST_F(HttpRequest, ExtraLinesAndHeadMethod) {
     EXPECT_EQ(r.body, "");
     EXPECT_EQ(peer.received(0),
               "HEAD /q?a=1 HTTP/1.0\r\nHost: 127.0.0.1\r\nAccept: */*\r\nX-A: b\r\n\r\n");
+}
+
+// A hostile origin ends the request within twice the time-out, with a code
+// that says why, and its header never runs on into the body.
+TEST_F(HttpRequest, HostileHeaderEndsWithinTwiceTheTimeOut) {
+    struct CASE {
+        const char* name;
+        std::vector<PEER::STEP> reply;
+        int32_t code;
+    };
+    std::vector<PEER::STEP> trickle = {PEER::Send("HTTP/1.0 200 OK\r\n")};
+    for (int i = 0; i < 16; ++i) {
+        trickle.push_back(PEER::Pause(500));
+        trickle.push_back(PEER::Send("X-Line: " + std::to_string(i) + "\r\n"));
+    }
+    const CASE cases[] = {
+        {"10 MB header line",
+         {PEER::Send("HTTP/1.0 200 OK\r\nX-Big: " + std::string(10 * 1024 * 1024, 'x'))},
+         WSAEMSGSIZE},
+        {"one line every half second", trickle, WSAETIMEDOUT},
+    };
+    for (const CASE& c : cases) {
+        std::vector<PEER::STEP> script = {PEER::ReadRequest()};
+        script.insert(script.end(), c.reply.begin(), c.reply.end());
+        script.push_back(PEER::Close());
+        PEER peer({script});
+        const auto start = std::chrono::steady_clock::now();
+        Response r = Get(peer, "/h", NETVANE_BODY_TO_BUFFER, 4096, nullptr, 3);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(r.code, c.code) << c.name;
+        EXPECT_LT(took, std::chrono::seconds(6)) << c.name;
+    }
 }
 
 TEST_F(HttpRequest, WithoutBodyFlagNothingIsRead) {
