@@ -32,6 +32,9 @@ constexpr int32_t kStatusProxyAuthRequired = 407;
 struct ROUTE {
     char host[kProxyHostCapacity];
     int32_t port;
+    // Only a proxy may ask for the proxy credentials: from an origin, a 407
+    // is just the response.
+    bool viaProxy;
 };
 
 // Owns the request's connection and the one reader of it; closing twice is
@@ -71,6 +74,7 @@ using HEAP_DATA = std::unique_ptr<char, FreeDeleter>;
 int32_t FindRoute(const char* host, int32_t port, const char* target, ROUTE* route) {
     int32_t code = Netvane_GetProxyForUrl(target, route->host, sizeof route->host, &route->port);
     if (code != 0) return code;
+    route->viaProxy = route->host[0] != '\0' || route->port != 0;
     if (route->host[0] == '\0') CopyBounded(route->host, host, sizeof route->host);
     if (route->port == 0) route->port = port;
     return 0;
@@ -163,7 +167,7 @@ int32_t GetRequest(const char* host, int32_t port, const char* target, const cha
     code = OpenAndAsk(&connection, route, first, nullptr, 0, timeout, header);
     if (code != 0) return code;
 
-    if (header->Status == kStatusProxyAuthRequired) {
+    if (header->Status == kStatusProxyAuthRequired && route.viaProxy) {
         REQUEST_TEXT soFar;
         AddRequestStart(&soFar, method, target, host);
         soFar.Add(extraLines);
@@ -231,7 +235,7 @@ int32_t PostRequest(const char* host, int32_t port, const char* target, int32_t 
     code = OpenAndAsk(&connection, route, first, content.get(), length, timeout, header);
     if (code != 0) return code;
 
-    if (header->Status == kStatusProxyAuthRequired) {
+    if (header->Status == kStatusProxyAuthRequired && route.viaProxy) {
         // The carrier of a handshake has no body.
         REQUEST_TEXT soFar;
         AddRequestStart(&soFar, "POST", target, host);
