@@ -80,11 +80,8 @@ int NtlmParseChallenge(const uint8_t* message, uint32_t length, NTLM_CHALLENGE* 
     if (memcmp(message, kSignature, 8) != 0) return NtlmParseBadSignature;
     if (Read32(message + 8) != 2) return NtlmParseWrongType;
 
-    uint32_t nameLength = Read16(message + 12);
-    uint32_t nameOffset = Read32(message + 16);
-    if (nameLength && (nameOffset > length || nameLength > length - nameOffset))
-        return NtlmParseBadField;
-
+    // The target name is never used: one that lies outside the message, as
+    // some proxies send it, reads as empty instead of refusing the challenge.
     NTLM_CHALLENGE parsed;
     memset(&parsed, 0, sizeof parsed);
     parsed.flags = Read32(message + 20);
