@@ -88,8 +88,9 @@ int NtlmParseChallenge(const uint8_t* message, uint32_t length, NTLM_CHALLENGE* 
     memcpy(parsed.serverChallenge, message + 24, 8);
 
     // Messages of the oldest form end after the reserved bytes and carry no
-    // attribute list.
-    if (length >= 48) {
+    // attribute list; neither does one that does not announce it, whose
+    // payload may begin where the list's fields would be.
+    if (length >= 48 && (parsed.flags & NTLM_NEGOTIATE_TARGET_INFO) != 0) {
         uint32_t infoLength = Read16(message + 40);
         uint32_t infoOffset = Read32(message + 44);
         if (infoLength) {

@@ -75,12 +75,16 @@ TEST(NtlmMessages, ServerTimestampReplacesTheClientTime) {
 }
 
 // A proxy's challenge whose target name points far outside the message and
-// that carries no attribute list, in its short and its long form: the name
-// reads as empty, and the NTLMv2 response binds an empty list.
+// that announces no attribute list: the name reads as empty, and the NTLMv2
+// response binds an empty list. In the proxy's own form the name's bytes
+// follow at once where a list's fields would be.
 TEST(NtlmMessages, TargetNameOutsideTheMessageReadsAsEmpty) {
     const std::string shortForm =
-        "4e544c4d53535000020000000c000c00aeaaaaaa058280a20123456789abcdef0000000000000000";
-    for (const std::string& hex : {shortForm, shortForm + "0000000000000000"}) {
+        "4e544c4d53535000020000000c000c00aeaaaaaa058208000123456789abcdef0000000000000000";
+    const std::string proxyForm =
+        "4e544c4d535350000200000009000900aeaaaaaa06820800ab18368f4e7c0f2c"
+        "0000000000003a00574f524b47524f5550";
+    for (const std::string& hex : {shortForm, shortForm + "0000000000000000", proxyForm}) {
         std::vector<uint8_t> type2 = FromHex(hex.c_str());
         NTLM_CHALLENGE challenge;
         ASSERT_EQ(NtlmParseOk, NtlmParseChallenge(type2.data(), (uint32_t)type2.size(), &challenge))
