@@ -33,13 +33,13 @@ RESULT GetFromOrigin(const char* path) {
     return r;
 }
 
-void UseProxy(int32_t port, const char* user) {
+void UseProxy(int32_t port, const char* user, const char* password = httppeers::kPassword) {
     NETVANE_PROXY_CONFIG config = {};
     config.ProxyMode = 1;
     config.ProxyHost = "127.0.0.1";
     config.ProxyPort = static_cast<uint32_t>(port);
     config.ProxyUser = user;
-    config.ProxyPassword = httppeers::kPassword;
+    config.ProxyPassword = password;
     ASSERT_EQ(0, Netvane_SetProxyConfig(&config));
 }
 
@@ -64,13 +64,7 @@ TEST_F(HttpPeers, EveryProxySchemeLetsTheRequestThrough) {
 }
 
 TEST_F(HttpPeers, WrongPasswordEndsWithTheProxysSecond407) {
-    NETVANE_PROXY_CONFIG config = {};
-    config.ProxyMode = 1;
-    config.ProxyHost = "127.0.0.1";
-    config.ProxyPort = static_cast<uint32_t>(httppeers::kSquidBasicPort);
-    config.ProxyUser = httppeers::kUser;
-    config.ProxyPassword = "not-the-password";
-    ASSERT_EQ(0, Netvane_SetProxyConfig(&config));
+    UseProxy(httppeers::kSquidBasicPort, httppeers::kUser, "not-the-password");
     RESULT r = GetFromOrigin("/hello");
     EXPECT_EQ(0, r.code);
     EXPECT_EQ(407, r.header.Status);

@@ -3,8 +3,8 @@
 
   /hello         200, "hello from the origin"
   /proxy-auth    407 with a Basic proxy challenge, as an origin that fishes
-                 for proxy credentials would; its body tells whether the
-                 request carried a Proxy-Authorization line
+                 for proxy credentials would, and "no credentials"; 200 and
+                 "credentials came" once a Proxy-Authorization line arrives
   /direct.pac    an auto-configuration script that answers DIRECT
 """
 import http.server
@@ -36,9 +36,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if path == "/hello":
             self.answer(200, b"hello from the origin")
         elif path == "/proxy-auth":
-            carried = self.headers.get("Proxy-Authorization") is not None
-            body = b"credentials came" if carried else b"no credentials"
-            self.answer(407, body, extra=[("Proxy-Authenticate", 'Basic realm="origin"')])
+            if self.headers.get("Proxy-Authorization") is not None:
+                self.answer(200, b"credentials came")
+            else:
+                self.answer(407, b"no credentials",
+                            extra=[("Proxy-Authenticate", 'Basic realm="origin"')])
         elif path == "/direct.pac":
             self.answer(200, PAC, "application/x-ns-proxy-autoconfig")
         else:
