@@ -3,7 +3,7 @@
 #include <commctrl.h>
 #include <share.h>
 
-#include <cstdlib>
+#include <memory>
 #include <new>
 
 #include "config/config_state.h"
@@ -57,11 +57,11 @@ private:
     FILE* file_;
 };
 
-void FillRows(HWND list, FILE* file, const int32_t* offsets, int32_t count, const LOG_TEXTS& texts) {
+void FillRows(HWND list, LOG_READER* reader, const int32_t* offsets, int32_t count, const LOG_TEXTS& texts) {
     LOG_ENTRY* entry = new (std::nothrow) LOG_ENTRY;
     if (entry == nullptr) return;
     for (int32_t j = 0; j < count; ++j) {
-        if (!ReadLogEntry(file, offsets[count - 1 - j], entry)) break;
+        if (!ReadLogEntry(reader, offsets[count - 1 - j], entry)) break;
         LOG_ROW row;
         FormatLogRow(*entry, texts, &row);
         const int index = Korvel_ListView_InsertItem(list, j, row.date, 0, 0);
@@ -142,16 +142,18 @@ void FillLogList(VIEWLOG_DIALOG* view) {
     ReadLogTexts(&texts);
     OpenLog log(view->path);
     if (log.get() == nullptr) return;
-    int32_t* offsets = static_cast<int32_t*>(malloc(sizeof(int32_t) * kOffsetCapacity));
-    if (offsets == nullptr) {
+    std::unique_ptr<int32_t[]> offsets(new (std::nothrow) int32_t[kOffsetCapacity]);
+    std::unique_ptr<LOG_READER> reader(new (std::nothrow) LOG_READER(log.get()));
+    if (offsets == nullptr || reader == nullptr) {
         ShowMessageById(IDS_NO_MEMORY, nullptr, nullptr, nullptr);
         return;
     }
     const LOG_FILTER filter = {view->DisplayErrors, view->DisplayWarnings, view->DisplayInfos};
-    const int32_t count = CollectLogOffsets(log.get(), filter, offsets, kOffsetCapacity);
+    const int32_t count = CollectLogOffsets(reader.get(), filter, offsets.get(), kOffsetCapacity);
     char label[20];
     FormatEntryCount(texts.entriesFormat, count, label, sizeof label);
     SetControlText(view->window, IDC_VIEW_COUNT, label);
-    FillRows(view->list, log.get(), offsets, count, texts);
-    free(offsets);
+    // The service may have cut or rewritten the file since the scan.
+    reader->Forget();
+    FillRows(view->list, reader.get(), offsets.get(), count, texts);
 }
