@@ -57,6 +57,22 @@ private:
     FILE* file_;
 };
 
+// A list that redraws itself for each of thousands of rows takes most of a
+// minute to fill; drawn once at the end it takes a moment.
+class REDRAW_PAUSE {
+public:
+    explicit REDRAW_PAUSE(HWND list) : list_(list) { SendMessageA(list_, WM_SETREDRAW, FALSE, 0); }
+    ~REDRAW_PAUSE() {
+        SendMessageA(list_, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(list_, nullptr, TRUE);
+    }
+    REDRAW_PAUSE(const REDRAW_PAUSE&) = delete;
+    REDRAW_PAUSE& operator=(const REDRAW_PAUSE&) = delete;
+
+private:
+    HWND list_;
+};
+
 void FillRows(HWND list, LOG_READER* reader, const int32_t* offsets, int32_t count, const LOG_TEXTS& texts) {
     LOG_ENTRY* entry = new (std::nothrow) LOG_ENTRY;
     if (entry == nullptr) return;
@@ -74,6 +90,13 @@ void FillRows(HWND list, LOG_READER* reader, const int32_t* offsets, int32_t cou
 }
 
 }  // namespace
+
+// Emptying the list would otherwise announce each of its rows one by one.
+INT_PTR AnswerListNotice(VIEWLOG_DIALOG* view, const NMHDR* notice) {
+    if (notice == nullptr || notice->hwndFrom != view->list || notice->code != LVN_DELETEALLITEMS) return 0;
+    SetWindowLongPtrA(view->window, DWLP_MSGRESULT, TRUE);
+    return 1;
+}
 
 void LoadViewFlags(VIEWLOG_DIALOG* view) {
     for (const VIEW_FLAG& f : kViewFlags)
@@ -103,6 +126,7 @@ extern "C" INT_PTR CALLBACK ViewLogCallback(HWND window, UINT message, WPARAM fi
     if (view == nullptr) return 0;
     if (message == WM_INITDIALOG) return InitLogViewer(view, window);
     if (message == WM_COMMAND) return HandleLogViewerCommand(view, first, second);
+    if (message == WM_NOTIFY) return AnswerListNotice(view, reinterpret_cast<const NMHDR*>(second));
     return 0;
 }
 
@@ -136,6 +160,7 @@ INT_PTR HandleLogViewerCommand(VIEWLOG_DIALOG* view, WPARAM first, LPARAM second
 
 void FillLogList(VIEWLOG_DIALOG* view) {
     if (view->list == nullptr) return;
+    REDRAW_PAUSE pause(view->list);
     SendMessageA(view->list, LVM_DELETEALLITEMS, 0, 0);
     if (IsBlank(view->path)) return;
     LOG_TEXTS texts;
@@ -155,5 +180,7 @@ void FillLogList(VIEWLOG_DIALOG* view) {
     SetControlText(view->window, IDC_VIEW_COUNT, label);
     // The service may have cut or rewritten the file since the scan.
     reader->Forget();
+    // Room for every row at once, not grown row by row.
+    SendMessageA(view->list, LVM_SETITEMCOUNT, static_cast<WPARAM>(count), LVSICF_NOINVALIDATEALL);
     FillRows(view->list, reader.get(), offsets.get(), count, texts);
 }
