@@ -18,8 +18,7 @@ constexpr int kOdbcTableCount = sizeof kOdbcTable / sizeof kOdbcTable[0];
 
 }  // namespace
 
-// A pending run must not take a row of the run that still delivers.
-ACTION_ODBC::ACTION_ODBC(OBJECT_OWNER* owner) : ACTION(owner) { SetRunsOneAtATime(); }
+ACTION_ODBC::ACTION_ODBC(OBJECT_OWNER* owner) : THREADED_RECORDS(owner) {}
 
 int ACTION_ODBC::GetAttributeText(int32_t id, char* buffer, int capacity) {
     int result = ACTION::GetAttributeText(id, buffer, capacity);

@@ -1,12 +1,16 @@
 // ODBC: connects to a data source, executes one statement and delivers the
-// rows of its result, one row per Poll, as variables of the run context.
-// Connecting, executing and fetching happen on the service thread, so the
-// engine waits while the driver does.
+// rows of its result, one row per PollMulti, as variables of the run
+// context. Execute expands the data source and the statement on the service
+// thread; connecting, executing and fetching happen on the action's worker,
+// so a data source that stops answering holds only this run, and a stop
+// cancels the statement before it gives up on the worker.
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
-#include "actions/action.h"
+#include "actions/odbc_statement.h"
+#include "actions/threaded_records.h"
 
 enum ODBC_ATTRIBUTE_ID {
     OdbcAttrDatasource = 500,
@@ -17,12 +21,16 @@ enum ODBC_ATTRIBUTE_ID {
     OdbcAttrStopOnEof = 505,
 };
 
-// The run state; the first two are also the answers of Poll.
-enum ODBC_STATE { OdbcFinished = 1, OdbcStopped = 2, OdbcDelivering = 3 };
-
 constexpr int kOdbcTextCapacity = 100;
+constexpr int kOdbcDataSourceCapacity = 200;
+constexpr int kOdbcStatementCapacity = 5000;
+// How long a connection may take before the driver gives up.
+constexpr int kOdbcLoginTimeoutSeconds = 15;
 
-class ACTION_ODBC : public ACTION {
+class ODBC_HANDLES;
+class OUTPUT_RECORD;
+
+class ACTION_ODBC : public THREADED_RECORDS {
 public:
     explicit ACTION_ODBC(OBJECT_OWNER* owner);
     ~ACTION_ODBC() override;
@@ -31,22 +39,26 @@ public:
     int SetAttributeByName(const char* name, const char* text) override;
     int SetAttributeText(int32_t id, const char* text) override;
     int SaveToElement(XML_ELEMENT* element) override;
-    int Reset() override;
     void Execute(RUN_CONTEXT* context) override;
     void Kill() override;
     void ListOutputVariables(char* buffer, int capacity) override;
-    int Poll() override;
+
+protected:
+    int RunWorker() override;
+    // SQLCancel of the statement the worker runs, if any.
+    void InterruptWorker() override;
 
 private:
-    bool OdbcConnect(RUN_CONTEXT* context);
-    bool OdbcExecuteStatement(RUN_CONTEXT* context);
-    bool OdbcFetchRecord(int32_t row);
-    void StoreColumn(int32_t column);
-    void OdbcCloseStatement();
-    void OdbcDisconnect();
+    friend class ODBC_HANDLES;
+    struct COLUMN;
+    int EndWithError();
+    bool ReportPreparation();
+    bool OdbcConnect(ODBC_HANDLES* handles);
+    bool OdbcExecuteStatement(ODBC_HANDLES* handles);
+    bool DescribeColumns(ODBC_HANDLES* handles, COLUMN* columns);
+    void StoreRow(ODBC_HANDLES* handles, const COLUMN* columns, OUTPUT_RECORD* record);
     void ReportOdbcDiagnostics(int16_t handleType, void* handle);
-    // The end of a run: closes everything and answers the state it leaves.
-    int EndRun(int32_t resultCode, int32_t state);
+    void PublishStatement(void* statement);
 
     char datasource_[kOdbcTextCapacity] = "";
     char userId_[kOdbcTextCapacity] = "";
@@ -54,13 +66,17 @@ private:
     char* statement_ = nullptr;
     int32_t multiExecute_ = 0;
     int32_t stopOnEof_ = 1;
-    // Driver manager handles, open exactly while a run delivers rows. The
-    // object owns them: every path that ends a run, and the destructor,
-    // frees what is open.
-    void* environment_ = nullptr;
-    void* connection_ = nullptr;
-    void* statementHandle_ = nullptr;
-    int32_t recordCount_ = 0;
-    int32_t state_ = OdbcFinished;
+    // What Execute prepared for the worker: the expanded data source, the
+    // statement with its markers and the texts bound to them.
+    int preparation_ = 0;
+    int expansion_ = 0;  // the statement's SQL_EXPANSION_RESULT
+    char source_[kOdbcDataSourceCapacity] = "";
+    char text_[kOdbcStatementCapacity] = "";
+    SQL_PARAMETERS parameters_;
     int32_t columnCount_ = 0;
+    // The statement handle while the worker executes or fetches, for the
+    // cancel that Kill sends from the service thread; the lock keeps the
+    // worker from freeing it in between.
+    std::mutex statementLock_;
+    void* liveStatement_ = nullptr;
 };

@@ -3,19 +3,21 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "actions/odbc_action.h"
 #include "actions/odbc_statement.h"
+#include "actions/output_record.h"
 #include "engine/run_context.h"
 #include "foundation/datetime.h"
 #include "foundation/strings.h"
 
 namespace {
 
-constexpr int kDataSourceCapacity = 200;
-constexpr int kStatementCapacity = 5000;
 constexpr int kColumnNameCapacity = 200;
 constexpr int kValuePartCapacity = 999;
 constexpr int kDiagnosticCapacity = 2000;
@@ -85,7 +87,7 @@ READ_RESULT ReadColumnText(SQLHSTMT statement, SQLUSMALLINT column, HEAP_TEXT* v
     }
 }
 
-void StoreDateParts(RUN_CONTEXT* context, const char* qualifier, const char* column,
+void StoreDateParts(OUTPUT_RECORD* record, const char* qualifier, const char* column,
                     const char* text, COLUMN_KIND kind) {
     DATE_TIME dt = {};
     // A time holds no date: read as a date, its hour would become the year.
@@ -104,205 +106,268 @@ void StoreDateParts(RUN_CONTEXT* context, const char* qualifier, const char* col
         FormatBounded(name, sizeof name, "%s.%s", column, part.suffix);
         char digits[16];
         FormatBounded(digits, sizeof digits, "%02d", static_cast<int>(part.value));
-        context->SetOutputText(qualifier, name, digits);
+        record->SetText(qualifier, name, digits);
     }
 }
+
+
+enum PREPARATION { Prepared, NoDataSource, StatementRefused };
 
 }  // namespace
 
+// The driver manager handles of one run, owned by the worker: an early
+// return frees what is open, the statement first.
+class ODBC_HANDLES {
+public:
+    explicit ODBC_HANDLES(ACTION_ODBC* action) : action_(action) {}
+    ~ODBC_HANDLES() {
+        if (statement != SQL_NULL_HSTMT) {
+            publish(nullptr);
+            SQLFreeHandle(SQL_HANDLE_STMT, statement);
+        }
+        if (connected) SQLDisconnect(connection);
+        if (connection != SQL_NULL_HDBC) SQLFreeHandle(SQL_HANDLE_DBC, connection);
+        if (environment != SQL_NULL_HENV) SQLFreeHandle(SQL_HANDLE_ENV, environment);
+    }
+    ODBC_HANDLES(const ODBC_HANDLES&) = delete;
+    ODBC_HANDLES& operator=(const ODBC_HANDLES&) = delete;
+
+    SQLHENV environment = SQL_NULL_HENV;
+    SQLHDBC connection = SQL_NULL_HDBC;
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    bool connected = false;
+
+private:
+    friend class ACTION_ODBC;
+    void publish(void* handle);
+    ACTION_ODBC* action_;
+};
+
+struct ACTION_ODBC::COLUMN {
+    char name[kColumnNameCapacity];
+    COLUMN_KIND kind;
+    bool skipped;
+};
+
+void ODBC_HANDLES::publish(void* handle) { action_->PublishStatement(handle); }
+
+void ACTION_ODBC::PublishStatement(void* statement) {
+    std::lock_guard<std::mutex> lock(statementLock_);
+    liveStatement_ = statement;
+}
+
+// Runs on the service thread while the worker may be inside any call on the
+// statement: cancelling it is the one call ODBC allows from another thread.
+void ACTION_ODBC::InterruptWorker() {
+    std::lock_guard<std::mutex> lock(statementLock_);
+    if (liveStatement_ != nullptr) SQLCancel(liveStatement_);
+}
+
 ACTION_ODBC::~ACTION_ODBC() {
-    OdbcCloseStatement();
-    OdbcDisconnect();
+    EndWorkerAndRecords();
     ReleaseString(statement_);
 }
 
-int ACTION_ODBC::Reset() {
-    SetCurrentRunContext(nullptr);
-    OdbcCloseStatement();
-    OdbcDisconnect();
-    state_ = OdbcFinished;
-    return 0;
-}
+void ACTION_ODBC::Kill() { EndWorkerAndRecords(); }
 
+// The inputs are expanded here, with the context, so that the worker never
+// reads the context while the engine follows the links of a row.
 void ACTION_ODBC::Execute(RUN_CONTEXT* context) {
-    ACTION::Execute(context);
-    OdbcCloseStatement();
-    OdbcDisconnect();
     if (context != nullptr && ClearVarsFlag() != 0) context->ClearVariables();
     if (context != nullptr && CreateVarsFlag() != 0)
         context->SetOutputTextExpanded(Qualifier(), "DataSource", datasource_);
-    state_ = OdbcFinished;
-    if (!OdbcConnect(context)) {
-        if (context != nullptr) context->SetResultCode(ResultError);
-        return;
-    }
-    if (!OdbcExecuteStatement(context)) {
-        OdbcDisconnect();
-        if (context != nullptr) context->SetResultCode(ResultError);
-        return;
-    }
-    state_ = OdbcDelivering;
-    recordCount_ = 0;
-}
-
-int ACTION_ODBC::Poll() {
-    if (state_ != OdbcDelivering) return state_ == OdbcStopped ? PollStop : PollEnd;
-    RUN_CONTEXT* context = CurrentRunContext();
-    if (!OdbcFetchRecord(recordCount_ + 1)) {
-        if (context != nullptr && CreateVarsFlag() != 0)
-            context->SetOutputLong(Qualifier(), "RecordNr", recordCount_);
-        return EndRun(ResultOutOfData, stopOnEof_ != 0 ? OdbcStopped : OdbcFinished);
-    }
-    ++recordCount_;
-    if (context != nullptr && CreateVarsFlag() != 0)
-        context->SetOutputLong(Qualifier(), "RecordNr", recordCount_);
-    if (multiExecute_ == 0) return EndRun(ResultOk, OdbcFinished);
-    if (context != nullptr) context->SetResultCode(ResultOk);
-    return PollMulti;
-}
-
-int ACTION_ODBC::EndRun(int32_t resultCode, int32_t state) {
-    OdbcCloseStatement();
-    OdbcDisconnect();
-    if (CurrentRunContext() != nullptr) CurrentRunContext()->SetResultCode(resultCode);
-    state_ = state;
-    return state == OdbcStopped ? PollStop : PollEnd;
-}
-
-void ACTION_ODBC::Kill() {
-    OdbcCloseStatement();
-    OdbcDisconnect();
-}
-
-bool ACTION_ODBC::OdbcConnect(RUN_CONTEXT* context) {
-    char source[kDataSourceCapacity];
-    CopyBounded(source, datasource_, sizeof source);
+    CopyBounded(source_, datasource_, sizeof source_);
     RUN_CONTEXT empty;
-    (context != nullptr ? context : &empty)->ExpandVariablesInPlace(source, sizeof source);
-    if (IsBlank(source)) {
-        ReportRun(3, "OdbcNoDataSource", context);
-        return false;
+    RUN_CONTEXT* expanding = context != nullptr ? context : &empty;
+    expanding->ExpandVariablesInPlace(source_, sizeof source_);
+    preparation_ = IsBlank(source_) ? NoDataSource : Prepared;
+    if (preparation_ == Prepared) {
+        expansion_ = ExpandSqlStatement(context, statement_, text_, sizeof text_, &parameters_);
+        if (expansion_ != SqlExpanded) preparation_ = StatementRefused;
     }
-    SQLHENV environment = SQL_NULL_HENV;
-    if (SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment) != SQL_SUCCESS) {
-        ReportRun(3, "OdbcAllocEnv", context);
-        return false;
-    }
-    environment_ = environment;
-    SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    SQLHDBC connection = SQL_NULL_HDBC;
-    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection))) {
-        ReportOdbcDiagnostics(SQL_HANDLE_ENV, environment);
-        OdbcDisconnect();
-        return false;
-    }
-    SQLRETURN rc = SQLConnect(connection, reinterpret_cast<SQLCHAR*>(source), SQL_NTS,
-                              TextOrNone(userId_), SQL_NTS, TextOrNone(password_), SQL_NTS);
-    if (!Succeeded(rc)) {
-        ReportOdbcDiagnostics(SQL_HANDLE_DBC, connection);
-        // Never connected: freed without a disconnect.
-        SQLFreeHandle(SQL_HANDLE_DBC, connection);
-        OdbcDisconnect();
-        return false;
-    }
-    connection_ = connection;
-    return true;
+    THREADED_RECORDS::Execute(context);
 }
 
-bool ACTION_ODBC::OdbcExecuteStatement(RUN_CONTEXT* context) {
-    char text[kStatementCapacity];
-    switch (ExpandSqlStatement(context, statement_, text, sizeof text)) {
-    case SqlExpanded: break;
+// Reports why Execute could not prepare the run; false then.
+bool ACTION_ODBC::ReportPreparation() {
+    if (preparation_ == Prepared) return true;
+    if (preparation_ == NoDataSource) {
+        ReportRun(3, "OdbcNoDataSource", nullptr);
+        return false;
+    }
+    switch (expansion_) {
     case SqlTooLong: {
         char limit[16];
-        IntToString(kStatementCapacity - 1, limit, sizeof limit);
-        ReportRun(3, "OdbcStatementTooLong", context, limit);
+        IntToString(kOdbcStatementCapacity - 1, limit, sizeof limit);
+        ReportRun(3, "OdbcStatementTooLong", nullptr, limit);
         return false;
     }
-    case SqlValueRefused: ReportRun(3, "OdbcValueRefused", context); return false;
-    case SqlNoMemory: ReportRun(3, "AllocMemory", context); return false;
+    case SqlValueRefused: ReportRun(3, "OdbcValueRefused", nullptr); return false;
+    case SqlNoMemory: ReportRun(3, "AllocMemory", nullptr); return false;
     default: return false;  // the expansion has reported why
     }
-    SQLHSTMT statement = SQL_NULL_HSTMT;
-    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, connection_, &statement))) {
-        ReportOdbcDiagnostics(SQL_HANDLE_DBC, connection_);
+}
+
+int ACTION_ODBC::EndWithError() {
+    FinalRecord()->SetResultCode(ResultError);
+    return PollEnd;
+}
+
+int ACTION_ODBC::RunWorker() {
+    if (!ReportPreparation()) return EndWithError();
+    ODBC_HANDLES handles(this);
+    if (!OdbcConnect(&handles) || !OdbcExecuteStatement(&handles)) {
+        // A cancelled run's end belongs to Kill.
+        return StopRequested() ? PollEnd : EndWithError();
+    }
+    std::unique_ptr<COLUMN[]> columns(new (std::nothrow) COLUMN[columnCount_ > 0 ? columnCount_ : 1]);
+    if (!columns) {
+        ReportRun(3, "AllocMemory", nullptr);
+        return EndWithError();
+    }
+    const bool outputs = CreateVarsFlag() != 0;
+    if (outputs && !DescribeColumns(&handles, columns.get())) return EndWithError();
+    int32_t count = 0;
+    // A statement without a result (an update) has no rows to fetch.
+    for (int32_t row = 1; columnCount_ > 0; ++row) {
+        const SQLRETURN rc = SQLFetchScroll(handles.statement, SQL_FETCH_ABSOLUTE, row);
+        if (rc == SQL_NO_DATA) break;
+        if (StopRequested()) return PollEnd;
+        if (!Succeeded(rc)) {
+            // The rows so far are not the whole result: never OutOfData.
+            ReportOdbcDiagnostics(SQL_HANDLE_STMT, handles.statement);
+            if (outputs) FinalRecord()->SetLong(Qualifier(), "RecordNr", count);
+            return EndWithError();
+        }
+        OUTPUT_RECORD* record = multiExecute_ != 0 ? NextRecord() : FinalRecord();
+        if (record == nullptr) return PollEnd;
+        ++count;
+        if (outputs) {
+            StoreRow(&handles, columns.get(), record);
+            record->SetLong(Qualifier(), "RecordNr", count);
+        }
+        record->SetResultCode(ResultOk);
+        // Without MultiExecute only the first row is delivered, as the end.
+        if (multiExecute_ == 0) return PollEnd;
+        DeliverRecord();
+    }
+    if (StopRequested()) return PollEnd;
+    if (outputs) FinalRecord()->SetLong(Qualifier(), "RecordNr", count);
+    FinalRecord()->SetResultCode(ResultOutOfData);
+    return stopOnEof_ != 0 ? PollStop : PollEnd;
+}
+
+bool ACTION_ODBC::OdbcConnect(ODBC_HANDLES* handles) {
+    if (SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &handles->environment) != SQL_SUCCESS) {
+        handles->environment = SQL_NULL_HENV;
+        ReportRun(3, "OdbcAllocEnv", nullptr);
         return false;
     }
-    statementHandle_ = statement;
+    SQLSetEnvAttr(handles->environment, SQL_ATTR_ODBC_VERSION,
+                  reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_DBC, handles->environment, &handles->connection))) {
+        handles->connection = SQL_NULL_HDBC;
+        ReportOdbcDiagnostics(SQL_HANDLE_ENV, handles->environment);
+        return false;
+    }
+    // A server that takes the connection but never answers must not hold the
+    // worker without end; a driver that knows no time-out connects as before.
+    SQLSetConnectAttr(handles->connection, SQL_ATTR_LOGIN_TIMEOUT,
+                      reinterpret_cast<SQLPOINTER>(static_cast<uintptr_t>(kOdbcLoginTimeoutSeconds)), 0);
+    SQLRETURN rc = SQLConnect(handles->connection, reinterpret_cast<SQLCHAR*>(source_), SQL_NTS,
+                              TextOrNone(userId_), SQL_NTS, TextOrNone(password_), SQL_NTS);
+    if (!Succeeded(rc)) {
+        if (!StopRequested()) ReportOdbcDiagnostics(SQL_HANDLE_DBC, handles->connection);
+        return false;
+    }
+    handles->connected = true;
+    return !StopRequested();
+}
+
+bool ACTION_ODBC::OdbcExecuteStatement(ODBC_HANDLES* handles) {
+    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, handles->connection, &handles->statement))) {
+        handles->statement = SQL_NULL_HSTMT;
+        ReportOdbcDiagnostics(SQL_HANDLE_DBC, handles->connection);
+        return false;
+    }
+    SQLHSTMT statement = handles->statement;
+    handles->publish(statement);
     SQLSetStmtAttr(statement, SQL_ATTR_CONCURRENCY, reinterpret_cast<SQLPOINTER>(SQL_CONCUR_READ_ONLY),
                    SQL_IS_UINTEGER);
     SQLSetStmtAttr(statement, SQL_ATTR_CURSOR_TYPE,
                    reinterpret_cast<SQLPOINTER>(SQL_CURSOR_KEYSET_DRIVEN), 0);
-    ReportRun(4, text, context);
+    ReportRun(4, text_, nullptr);
+    // The bound texts live in parameters_ until the next Execute, which
+    // comes only after this run has ended.
+    const int count = parameters_.Count();
+    std::unique_ptr<SQLLEN[]> lengths(new (std::nothrow) SQLLEN[count > 0 ? count : 1]);
+    if (!lengths) {
+        ReportRun(3, "AllocMemory", nullptr);
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        lengths[i] = parameters_.Length(i);
+        const SQLULEN size = lengths[i] > 0 ? static_cast<SQLULEN>(lengths[i]) : 1;
+        SQLRETURN bound = SQLBindParameter(
+            statement, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+            size, 0, const_cast<char*>(parameters_.Text(i)), lengths[i], &lengths[i]);
+        if (!Succeeded(bound)) {
+            ReportOdbcDiagnostics(SQL_HANDLE_STMT, statement);
+            return false;
+        }
+    }
     // A searched update or delete that touched no row answers "no data"
     // under ODBC 3: the statement ran, it has just no rows to deliver.
-    SQLRETURN rc = SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(text), SQL_NTS);
+    SQLRETURN rc = SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(text_), SQL_NTS);
     if (!Succeeded(rc) && rc != SQL_NO_DATA) {
-        ReportOdbcDiagnostics(SQL_HANDLE_STMT, statement);
-        OdbcCloseStatement();
+        if (!StopRequested()) ReportOdbcDiagnostics(SQL_HANDLE_STMT, statement);
         return false;
     }
     // The column count of column 0 is not answered by every driver manager.
-    SQLSMALLINT count = 0;
-    if (SQLNumResultCols(statement, &count) != SQL_SUCCESS) {
+    SQLSMALLINT columns = 0;
+    if (SQLNumResultCols(statement, &columns) != SQL_SUCCESS) {
         ReportOdbcDiagnostics(SQL_HANDLE_STMT, statement);
-        OdbcCloseStatement();
         return false;
     }
-    columnCount_ = count;
+    columnCount_ = columns;
     return true;
 }
 
-bool ACTION_ODBC::OdbcFetchRecord(int32_t row) {
-    if (!Succeeded(SQLFetchScroll(statementHandle_, SQL_FETCH_ABSOLUTE, row))) return false;
-    if (CreateVarsFlag() == 0 || CurrentRunContext() == nullptr) return true;
-    for (int32_t column = 1; column <= columnCount_; ++column) StoreColumn(column);
+// Names and types are the same for every row: read once.
+bool ACTION_ODBC::DescribeColumns(ODBC_HANDLES* handles, COLUMN* columns) {
+    for (int32_t column = 1; column <= columnCount_; ++column) {
+        COLUMN& c = columns[column - 1];
+        const SQLUSMALLINT n = static_cast<SQLUSMALLINT>(column);
+        SQLSMALLINT nameLength = 0;
+        c.name[0] = '\0';
+        if (SQLColAttribute(handles->statement, n, SQL_DESC_NAME, c.name, sizeof c.name, &nameLength,
+                            nullptr) != SQL_SUCCESS)
+            c.name[0] = '\0';
+        SQLLEN type = SQL_VARCHAR;
+        if (SQLColAttribute(handles->statement, n, SQL_DESC_CONCISE_TYPE, nullptr, 0, nullptr,
+                            &type) != SQL_SUCCESS)
+            type = SQL_VARCHAR;
+        c.kind = KindOfType(type);
+        c.skipped = IsBlank(c.name) || NamesProcessWideVariable(Qualifier(), c.name);
+    }
     return true;
 }
 
-void ACTION_ODBC::StoreColumn(int32_t column) {
-    RUN_CONTEXT* context = CurrentRunContext();
-    SQLHSTMT statement = statementHandle_;
-    const SQLUSMALLINT c = static_cast<SQLUSMALLINT>(column);
-    char name[kColumnNameCapacity] = "";
-    SQLSMALLINT nameLength = 0;
-    if (SQLColAttribute(statement, c, SQL_DESC_NAME, name, sizeof name, &nameLength, nullptr) !=
-        SQL_SUCCESS)
-        name[0] = '\0';
-    SQLLEN type = SQL_VARCHAR;
-    if (SQLColAttribute(statement, c, SQL_DESC_CONCISE_TYPE, nullptr, 0, nullptr, &type) !=
-        SQL_SUCCESS)
-        type = SQL_VARCHAR;
-    HEAP_TEXT value;
-    READ_RESULT read = ReadColumnText(statement, c, &value);
-    if (read == ReadNoMemory) ReportRun(3, "AllocMemory", context);
-    if (read != ReadDone) value.Clear();
-    if (IsBlank(name) || NamesProcessWideVariable(Qualifier(), name)) return;
-    const COLUMN_KIND kind = KindOfType(type);
-    if (kind == ColumnNumber) {
-        context->SetOutputLong(Qualifier(), name, ToLong(value.Value()));
-        return;
-    }
-    context->SetOutputText(Qualifier(), name, value.Value(), OriginOutside);
-    if (kind == ColumnDate || kind == ColumnTime)
-        StoreDateParts(context, Qualifier(), name, value.Value(), kind);
-}
-
-void ACTION_ODBC::OdbcCloseStatement() {
-    if (statementHandle_ == nullptr) return;
-    SQLFreeHandle(SQL_HANDLE_STMT, statementHandle_);
-    statementHandle_ = nullptr;
-}
-
-void ACTION_ODBC::OdbcDisconnect() {
-    if (connection_ != nullptr) {
-        SQLDisconnect(connection_);
-        SQLFreeHandle(SQL_HANDLE_DBC, connection_);
-        connection_ = nullptr;
-    }
-    if (environment_ != nullptr) {
-        SQLFreeHandle(SQL_HANDLE_ENV, environment_);
-        environment_ = nullptr;
+void ACTION_ODBC::StoreRow(ODBC_HANDLES* handles, const COLUMN* columns, OUTPUT_RECORD* record) {
+    for (int32_t column = 1; column <= columnCount_; ++column) {
+        const COLUMN& c = columns[column - 1];
+        if (c.skipped) continue;
+        HEAP_TEXT value;
+        READ_RESULT read = ReadColumnText(handles->statement, static_cast<SQLUSMALLINT>(column), &value);
+        if (read == ReadNoMemory) ReportRun(3, "AllocMemory", nullptr);
+        if (read != ReadDone) value.Clear();
+        if (c.kind == ColumnNumber) {
+            record->SetLong(Qualifier(), c.name, ToLong(value.Value()));
+            continue;
+        }
+        record->SetText(Qualifier(), c.name, value.Value(), OriginOutside);
+        if (c.kind == ColumnDate || c.kind == ColumnTime)
+            StoreDateParts(record, Qualifier(), c.name, value.Value(), c.kind);
     }
 }
 
@@ -314,11 +379,11 @@ void ACTION_ODBC::ReportOdbcDiagnostics(int16_t handleType, void* handle) {
     SQLRETURN rc = SQLGetDiagRec(handleType, handle, 1, state, &nativeError, message,
                                  sizeof message, &length);
     if (!Succeeded(rc)) {
-        ReportRun(3, "OdbcErrorOnError", CurrentRunContext());
+        ReportRun(3, "OdbcErrorOnError", nullptr);
         return;
     }
     char text[kDiagnosticCapacity];
     FormatBounded(text, sizeof text, "%s: %s", reinterpret_cast<char*>(state),
                   reinterpret_cast<char*>(message));
-    ReportRun(3, text, CurrentRunContext());
+    ReportRun(3, text, nullptr);
 }

@@ -107,6 +107,8 @@ struct OBJECT_UNDER_TEST {
         odbc.SetAttributeByName("StopOnEOF", stop);
         odbc.Reset();
     }
+    // The next answer that is not busy: the worker connects and fetches.
+    int Next() { return actiontest::WaitForEnd(&odbc); }
     std::string Text(const char* name) {
         char buffer[4000] = "";
         if (context.GetVariableText(name, buffer, sizeof buffer) < 0) return "(none)";
@@ -191,9 +193,9 @@ TEST(OdbcRun, ConnectAndStatementFailuresReportAndEndWithError) {
         t.context.SetTextVariable("Outside", "x", OriginOutside);
         t.context.SetResultCode(ResultOk);
         t.odbc.Execute(&t.context);
+        EXPECT_EQ(t.Next(), PollEnd);
         EXPECT_EQ(t.context.ResultCode(), ResultError);
-        EXPECT_EQ(t.odbc.Poll(), PollEnd);
-        EXPECT_EQ(t.odbc.Poll(), PollEnd);
+        EXPECT_EQ(t.Next(), PollEnd);
         EXPECT_EQ(t.Text("Q.RecordNr"), "(none)");
         std::vector<std::string> problems = t.Problems();
         ASSERT_EQ(problems.size(), 1u);
@@ -218,17 +220,17 @@ TEST(OdbcRun, EveryRowThenOutOfData) {
         EXPECT_EQ(t.Text("Q.DataSource"), "plmtest");
         EXPECT_EQ(t.context.ResultCode(), ResultNone);
         for (int32_t row = 1; row <= 3; ++row) {
-            ASSERT_EQ(t.odbc.Poll(), PollMulti);
+            ASSERT_EQ(t.Next(), PollMulti);
             EXPECT_EQ(t.Long("Q.RecordNr"), row);
             EXPECT_EQ(t.Long("Q.id"), row);
             EXPECT_EQ(t.context.ResultCode(), ResultOk);
         }
-        EXPECT_EQ(t.odbc.Poll(), c.end);
+        EXPECT_EQ(t.Next(), c.end);
         EXPECT_EQ(t.Long("Q.RecordNr"), 3);
         EXPECT_EQ(t.context.ResultCode(), ResultOutOfData);
-        EXPECT_EQ(t.odbc.Poll(), c.end);  // no fetch after the end
+        EXPECT_EQ(t.Next(), c.end);  // no fetch after the end
         t.odbc.Reset();
-        EXPECT_EQ(t.odbc.Poll(), PollEnd);
+        EXPECT_EQ(t.Next(), PollEnd);
         EXPECT_TRUE(t.Problems().empty());
         // The statement is reported, as detail, before it runs.
         ASSERT_FALSE(t.log.WithKey(kAllItems).empty());
@@ -239,11 +241,11 @@ TEST(OdbcRun, EveryRowThenOutOfData) {
 TEST(OdbcRun, WithoutMultiExecuteOnlyTheFirstRow) {
     OBJECT_UNDER_TEST t(kAllItems);
     t.odbc.Execute(&t.context);
-    EXPECT_EQ(t.odbc.Poll(), PollEnd);
+    EXPECT_EQ(t.Next(), PollEnd);
     EXPECT_EQ(t.context.ResultCode(), ResultOk);
     EXPECT_EQ(t.Long("Q.RecordNr"), 1);
     EXPECT_EQ(t.Text("Q.name"), "Ann");
-    EXPECT_EQ(t.odbc.Poll(), PollEnd);
+    EXPECT_EQ(t.Next(), PollEnd);
     EXPECT_EQ(t.context.ResultCode(), ResultOk);
     EXPECT_EQ(t.Long("Q.RecordNr"), 1);
 }
@@ -254,7 +256,7 @@ TEST(OdbcRun, EmptyResultAndUpdatesEndAtOnceWithOutOfData) {
         SCOPED_TRACE(statement);
         OBJECT_UNDER_TEST t(statement, "1");
         t.odbc.Execute(&t.context);
-        EXPECT_EQ(t.odbc.Poll(), PollStop);
+        EXPECT_EQ(t.Next(), PollStop);
         EXPECT_EQ(t.Long("Q.RecordNr"), 0);
         EXPECT_EQ(t.context.ResultCode(), ResultOutOfData);
         EXPECT_TRUE(t.Problems().empty());
@@ -268,7 +270,7 @@ TEST(OdbcRun, EmptyResultAndUpdatesEndAtOnceWithOutOfData) {
 TEST(OdbcRun, ColumnsByNameAndType) {
     OBJECT_UNDER_TEST t(kAllItems, "1");
     t.odbc.Execute(&t.context);
-    ASSERT_EQ(t.odbc.Poll(), PollMulti);
+    ASSERT_EQ(t.Next(), PollMulti);
     EXPECT_EQ(t.Long("Q.id"), 1);
     EXPECT_EQ(t.Long("Q.qty"), 7);
     EXPECT_EQ(t.Text("Q.name"), "Ann");
@@ -293,14 +295,14 @@ TEST(OdbcRun, ColumnsByNameAndType) {
                 << d.column << suffixes[i];
     }
 
-    ASSERT_EQ(t.odbc.Poll(), PollMulti);
+    ASSERT_EQ(t.Next(), PollMulti);
     EXPECT_EQ(t.Long("Q.qty"), 0);
     EXPECT_EQ(t.Text("Q.name"), "");
     EXPECT_EQ(t.Text("Q.price"), "");
     EXPECT_EQ(t.Text("Q.born"), "");
     EXPECT_EQ(t.Text("Q.note"), "Bob's");
 
-    ASSERT_EQ(t.odbc.Poll(), PollMulti);
+    ASSERT_EQ(t.Next(), PollMulti);
     EXPECT_EQ(t.Long("Q.qty"), -4);
     EXPECT_EQ(t.Text("Q.note"), kLongNote);
     EXPECT_EQ(t.Text("Q.at.Hour"), "23");
@@ -313,7 +315,7 @@ TEST(OdbcRun, CreateVarsAndClearVars) {
         OBJECT_UNDER_TEST t(kAllItems, "1");
         t.odbc.SetAttributeByName("CreateVars", "0");
         t.odbc.Execute(&t.context);
-        EXPECT_EQ(t.odbc.Poll(), PollMulti);
+        EXPECT_EQ(t.Next(), PollMulti);
         EXPECT_EQ(t.context.ResultCode(), ResultOk);
         EXPECT_EQ(t.context.First(), nullptr);
     }
@@ -322,9 +324,9 @@ TEST(OdbcRun, CreateVarsAndClearVars) {
         t.odbc.SetAttributeByName("ClearVars", "1");
         t.context.SetTextVariable("Table", "items");
         t.odbc.Execute(&t.context);
+        EXPECT_EQ(t.Next(), PollEnd);
         EXPECT_EQ(t.context.ResultCode(), ResultError);
         EXPECT_EQ(t.Text("Table"), "(none)");
-        EXPECT_EQ(t.odbc.Poll(), PollEnd);
     }
 }
 
@@ -345,7 +347,7 @@ TEST(OdbcRun, OutsideValuesCannotChangeTheQuery) {
         OBJECT_UNDER_TEST t(c.statement, "1");
         t.context.SetTextVariable("Who", c.who, OriginOutside);
         t.odbc.Execute(&t.context);
-        EXPECT_EQ(t.odbc.Poll(), c.firstPoll);
+        EXPECT_EQ(t.Next(), c.firstPoll);
         EXPECT_TRUE(t.Problems().empty());
     }
 }
@@ -355,13 +357,13 @@ TEST(OdbcRun, OutsideValuesCannotChangeTheQuery) {
 TEST(OdbcRun, KillInTheMiddleThenRunAgain) {
     OBJECT_UNDER_TEST t(kAllItems, "1");
     t.odbc.Execute(&t.context);
-    ASSERT_EQ(t.odbc.Poll(), PollMulti);
+    ASSERT_EQ(t.Next(), PollMulti);
     t.odbc.Kill();
     t.odbc.Reset();
     EXPECT_EQ(t.odbc.Poll(), PollEnd);
     RUN_CONTEXT again;
     t.odbc.Execute(&again);
-    ASSERT_EQ(t.odbc.Poll(), PollMulti);
+    ASSERT_EQ(t.Next(), PollMulti);
     char id[20] = "";
     again.GetVariableText("Q.id", id, sizeof id);
     EXPECT_STREQ(id, "1");
@@ -391,7 +393,10 @@ TEST(OdbcRun, PendingRunTakesNoRowOfTheEarlierRun) {
     pool.AddLink(new OBJECT_LINK(event->FirstPlug(), in));
     pool.AddLink(new OBJECT_LINK(out, sink->In()));
     ASSERT_EQ(pool.StartTaskPool(), 0);
-    for (int tick = 0; tick < 20; ++tick) pool.TickTaskPool();
+    for (int tick = 0; tick < 20000 && sink->seen.size() < 6; ++tick) {
+        pool.TickTaskPool();
+        Sleep(1);
+    }
     std::vector<std::string> rows;
     for (const std::string& seen : sink->seen) {
         size_t at = seen.find("Q.RecordNr=");

@@ -1,10 +1,14 @@
 // The statement text of an ODBC query with its variable references
-// expanded. The task pool's own text is the query and is used as it stands;
-// a value that came from outside (a database column, a mail, a file line)
-// must never change what the query does, so it may stand only where it is
-// data: inside a string literal, with its quotes doubled, or in place of a
-// value, where it becomes such a literal itself.
+// expanded. The task pool's own text is the query and is used as it stands.
+// A value that came from outside (a database column, a mail, a file line)
+// never enters the text: where it stands in the code, and where a quoted
+// literal holds one, the statement gets a parameter marker "?" and the
+// value (or the literal's whole text) is bound to it, in statement order. A
+// scan that misreads some dialect's quoting can then at worst make the
+// statement fail, never run a value as SQL.
 #pragma once
+
+#include <cstdint>
 
 class RUN_CONTEXT;
 
@@ -13,12 +17,37 @@ enum SQL_EXPANSION_RESULT {
     SqlExpansionFailed = -1,  // the expansion bound was hit (already reported)
     SqlNoMemory = -2,
     SqlTooLong = -3,
-    // An outside value stood inside a comment or a quoted name, or held a
-    // character that some drivers read as an escape; nothing is executed.
+    // An outside value stood inside a comment or a quoted name, where no
+    // marker can stand; nothing is executed.
     SqlValueRefused = -4,
 };
 
-// Writes the expanded statement into buffer (capacity characters with the
-// terminator); on failure the buffer holds "". A null context expands with
-// the process-wide variables only.
-int ExpandSqlStatement(RUN_CONTEXT* context, const char* statement, char* buffer, int capacity);
+// The texts bound to the markers, first marker first.
+class SQL_PARAMETERS {
+public:
+    SQL_PARAMETERS() = default;
+    ~SQL_PARAMETERS();
+    SQL_PARAMETERS(const SQL_PARAMETERS&) = delete;
+    SQL_PARAMETERS& operator=(const SQL_PARAMETERS&) = delete;
+
+    int Count() const { return count_; }
+    const char* Text(int index) const { return texts_[index]; }
+    int32_t Length(int index) const { return lengths_[index]; }
+    // Takes a heap text (malloc) of length characters; false when memory ran out.
+    bool Adopt(char* text, int32_t length);
+    void Clear();
+
+private:
+    char** texts_ = nullptr;
+    int32_t* lengths_ = nullptr;
+    int count_ = 0;
+    int capacity_ = 0;
+};
+
+// Writes the statement with its markers into buffer (capacity characters
+// with the terminator) and the bound texts into parameters; the text and the
+// bound texts together stay within the capacity. On failure the buffer
+// holds "" and parameters is empty. A null context expands with the
+// process-wide variables only.
+int ExpandSqlStatement(RUN_CONTEXT* context, const char* statement, char* buffer, int capacity,
+                       SQL_PARAMETERS* parameters);

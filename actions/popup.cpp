@@ -34,6 +34,7 @@ const char* PopupButtonName(int32_t pressed) {
 ACTION_POPUP::ACTION_POPUP(OBJECT_OWNER* owner) : THREADED_ACTION(owner) {}
 
 ACTION_POPUP::~ACTION_POPUP() {
+    if (box_ != nullptr) box_->Release();
     ReleaseString(text_);
     ReleaseString(title_);
 }

@@ -1,11 +1,11 @@
 // POPUP: shows a message box on the interactive desktop from a worker
 // thread, waits without time limit for a button and hands its name to the
-// run. Kill takes the box away with the worker.
+// run. Kill closes the box at once and does not wait for it to go.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
+#include "actions/popup_box.h"
 #include "actions/threaded_action.h"
 
 enum POPUP_ATTRIBUTE_ID {
@@ -42,8 +42,6 @@ private:
     int32_t iconType_ = 1;  // error
     char* text_ = nullptr;
     char* title_ = nullptr;
-    // The thread that shows the box, while it may show one, and Kill's
-    // request to take the box away; seen by both threads.
-    std::atomic<uint32_t> boxThread_{0};
-    std::atomic<bool> closing_{false};
+    // The box of the current or last run, shared with its worker.
+    POPUP_BOX* box_ = nullptr;
 };

@@ -14,19 +14,24 @@ constexpr int kTitleCapacity = 200;
 }  // namespace
 
 void ACTION_POPUP::Execute(RUN_CONTEXT* context) {
-    closing_.store(false);
+    // A worker that was let go may still hold the last run's box.
+    if (box_ != nullptr) box_->Release();
+    box_ = POPUP_BOX::Create();
     THREADED_ACTION::Execute(context);
 }
 
-// A worker ended by force leaves its box on the screen, so the box is asked
-// to close first: a modal loop ends on a quit message. Either the worker
-// sees the request before it shows a box, or its queue holds the quit by
-// the time the box reads it.
+// A box shown by a worker ended by force would stay on the screen, and a
+// box that closes can take seconds on some desktops: so Kill answers the box
+// and lets the worker go, and a stop with any number of boxes up does not
+// wait for them. No answer is stored.
 void ACTION_POPUP::Kill() {
-    closing_.store(true);
-    const uint32_t thread = boxThread_.load();
-    if (thread != 0) PostThreadMessageA(thread, WM_QUIT, 0, 0);
-    THREADED_ACTION::Kill();
+    if (box_ == nullptr || !box_->Take()) {
+        THREADED_ACTION::Kill();
+        return;
+    }
+    ReportRun(4, "ThreadKilled", CurrentRunContext());
+    CloseBoxOfThread(box_->Thread());
+    LetWorkerGo();
 }
 
 // A message text is shown, not used as a name: one too long is shown cut.
@@ -50,14 +55,21 @@ int ACTION_POPUP::RunWorker() {
     char title[kTitleCapacity];
     ExpandText(text_, text, sizeof text);
     ExpandText(title_, title, sizeof title);
+    const int icon = iconType_;
+    const int buttons = buttons_;
 
-    MSG message;
-    PeekMessageA(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // makes the queue
-    boxThread_.store(GetCurrentThreadId());
     int pressed = 0;
-    if (!closing_.load()) pressed = ShowPopup(iconType_, buttons_, title, text);
-    boxThread_.store(0);
-    if (closing_.load() || StopRequested()) return PollEnd;
+    POPUP_BOX_REF box(box_);
+    if (box.get() != nullptr) {
+        MSG message;
+        PeekMessageA(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // makes the queue Kill posts to
+        if (!box.get()->Enter(GetCurrentThreadId())) return PollEnd;
+        // From here until the answer counts the object may be gone: only
+        // what is on this thread's stack is used.
+        pressed = ShowPopup(icon, buttons, title, text);
+        if (!box.get()->Answer()) return kWorkerLetGo;
+    }
+    if (StopRequested()) return PollEnd;
 
     RUN_CONTEXT* context = CurrentRunContext();
     // A box that could not be shown was answered by nobody.

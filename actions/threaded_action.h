@@ -38,6 +38,10 @@ public:
     // How long Kill waits for a worker to end by itself.
     static constexpr uint32_t kStopWaitMs = 2000;
 
+    // What RunWorker answers when it has let go of the object (see
+    // LetWorkerGo): nothing of the object is touched after it returns.
+    static constexpr int kWorkerLetGo = -1;
+
 protected:
     // The work of one run, on the worker thread; answers the final RunState.
     // Once StopRequested holds it must return soon and leave the context,
@@ -46,6 +50,10 @@ protected:
 
     // Kill without its report, for a class whose Kill reports otherwise.
     void EndWorker();
+    // Ends the run without waiting for the worker, for a worker that has
+    // promised to touch nothing of the object, its context or its reports
+    // any more and to answer kWorkerLetGo. The object may go right after.
+    void LetWorkerGo();
 
     // Called on the service thread once the stop has been asked for, before
     // Kill waits: a worker blocked in a call that the stop event cannot end

@@ -17,6 +17,7 @@ public:
     static DWORD WINAPI Main(void* argument) {
         THREADED_ACTION* action = static_cast<THREADED_ACTION*>(argument);
         int state = action->RunWorker();
+        if (state == THREADED_ACTION::kWorkerLetGo) return 0;
         // A stopped run's end belongs to Kill, which waits for this thread.
         if (action->StopRequested()) return 0;
         action->runState_.store(state, std::memory_order_release);
@@ -83,6 +84,8 @@ void THREADED_ACTION::EndWorker() {
     if (runState_.load(std::memory_order_acquire) == PollBusy && workerThread_ != nullptr) StopWorker();
     runState_.store(PollEnd, std::memory_order_release);
 }
+
+void THREADED_ACTION::LetWorkerGo() { runState_.store(PollEnd, std::memory_order_release); }
 
 void THREADED_ACTION::StopWorker() {
     HANDLE thread = static_cast<HANDLE>(workerThread_);

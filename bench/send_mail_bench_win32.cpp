@@ -119,7 +119,7 @@ int PooledRuns(const SERVER& server) {
     while (pool.FirstEntry() != nullptr) {
         const int progress = pool.TickTaskPool();
         if (progress < 0) break;
-        if (progress == 0) SleepUnlessWoken(MsToNextSecond());
+        if (progress == 0) WaitForServiceWake(MsToNextSecond());
     }
     pool.StopTaskPool();
     return kMails;

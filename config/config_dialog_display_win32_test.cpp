@@ -349,6 +349,45 @@ TEST_F(ConfigDialogTest, LanguageChangeReopensWithTheEditsKeptButNotSaved) {
     EXPECT_FALSE(ReadValue("Settings", "MaxLogFileSize").present);
 }
 
+// Below 1 KB the service would halve its log before every line.
+TEST_F(ConfigDialogTest, ASizeBelowOneIsRefusedAndTheDialogStays) {
+    struct CASE {
+        const char* size;
+        int command;
+    };
+    const CASE refused[] = {{"", IDOK}, {"0", IDOK}, {"abc", IDC_APPLY}, {"-5", IDC_APPLY}};
+    for (const CASE& c : refused) {
+        std::string message;
+        bool open = false;
+        RunDialog([&](HWND dialog) {
+            SetDlgItemTextA(dialog, IDC_MAXLOGSIZE, c.size);
+            PostCommand(dialog, c.command);
+            HWND box = WaitForBoxBeside(thread_, dialog);
+            if (box == nullptr) return;
+            message = BoxText(box);
+            PostCommand(box, IDOK);
+            WaitGone(box);
+            open = IsWindowVisible(dialog) != FALSE;
+            PostCommand(dialog, IDCANCEL);
+        });
+        EXPECT_NE(std::string::npos, message.find("mindestens 1")) << "'" << c.size << "': " << message;
+        EXPECT_TRUE(open) << c.size;
+        EXPECT_FALSE(ReadValue("Settings", "MaxLogFileSize").present) << c.size;
+        EXPECT_FALSE(ReadValue("Settings", "LogFile").present) << c.size;  // nothing saved
+    }
+
+    std::string box = "none";
+    RunDialog([&](HWND dialog) {
+        SetDlgItemTextA(dialog, IDC_MAXLOGSIZE, "1");
+        SendMessageA(dialog, WM_COMMAND, IDC_APPLY, 0);
+        HWND shown = WaitForBoxBeside(thread_, dialog, 300);
+        box = shown != nullptr ? BoxText(shown) : "";
+        PostCommand(dialog, IDCANCEL);
+    });
+    EXPECT_EQ("", box);
+    EXPECT_EQ("1", ReadValue("Settings", "MaxLogFileSize").data);
+}
+
 TEST_F(ConfigDialogTest, DeleteButtonAsksThenReports) {
     testsupport::TempDir dir;
     const std::string existing = dir.join("server.log");
@@ -394,78 +433,173 @@ TEST_F(ConfigDialogTest, DeleteButtonAsksThenReports) {
     }
 }
 
-TEST_F(ConfigDialogTest, LogViewerListsNewestFirstFilteredByLevel) {
+struct ROW {
+    std::string date, time, type, text;
+};
+
+std::string ItemText(HWND list, int row, int column) {
+    char text[300] = "";
+    LVITEMA item = {};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    SendMessageA(list, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+
+std::vector<ROW> ReadRows(HWND list) {
+    std::vector<ROW> rows;
+    const int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i)
+        rows.push_back({ItemText(list, i, 0), ItemText(list, i, 1), ItemText(list, i, 2), ItemText(list, i, 3)});
+    return rows;
+}
+
+std::string LogDisplayText(const char* key) {
+    char text[30];
+    GetCatalogMessage(text, sizeof text, "LOGDISPLAY", key, nullptr, nullptr, nullptr, nullptr);
+    return text;
+}
+
+std::string CountLabel(int count) {
+    char label[20];
+    FormatEntryCountForTest(LogDisplayText("EntriesFormat").c_str(), count, label);
+    return label;
+}
+
+// For a look by hand at how long a step took.
+void PrintTime(const char* step, DWORD since) {
+    if (getenv("PLM_VIEWER_TIMES") == nullptr) return;
+    printf("%s: %lu ms\n", step, GetTickCount() - since);
+    fflush(stdout);
+}
+
+class LogViewerTest : public ConfigDialogTest {
+protected:
+    // Opens the viewer from the settings dialog on the log, runs the script
+    // on it and closes both.
+    void RunViewer(const std::string& log, const std::function<void(HWND viewer, HWND list)>& script) {
+        bool shown = false;
+        RunDialog([&](HWND dialog) {
+            SetDlgItemTextA(dialog, IDC_LOGFILE, log.c_str());
+            PostCommand(dialog, IDC_LOG_VIEW);
+            HWND viewer = WaitForBox(thread_, "Server-Log", 60000);
+            if (viewer == nullptr) return;
+            shown = true;
+            script(viewer, GetDlgItem(viewer, IDC_VIEW_LIST));
+            PostCommand(viewer, IDCANCEL);
+            WaitGone(viewer);
+            PostCommand(dialog, IDCANCEL);
+        });
+        EXPECT_TRUE(shown);
+    }
+};
+
+TEST_F(LogViewerTest, ListsNewestFirstFilteredByLevel) {
     const std::string log = testsupport::SourcePath("config/testdata/viewer.log");
-    struct ROW {
-        std::string date, time, type, text;
-    };
     std::vector<ROW> all, withoutInfos;
     std::string countAll, countWithoutInfos;
-    auto readRows = [](HWND list) {
-        std::vector<ROW> rows;
-        const int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
-        for (int i = 0; i < count; ++i) {
-            ROW row;
-            std::string* cells[4] = {&row.date, &row.time, &row.type, &row.text};
-            for (int column = 0; column < 4; ++column) {
-                char text[300] = "";
-                LVITEMA item = {};
-                item.iSubItem = column;
-                item.pszText = text;
-                item.cchTextMax = sizeof text;
-                SendMessageA(list, LVM_GETITEMTEXTA, i, reinterpret_cast<LPARAM>(&item));
-                *cells[column] = text;
-            }
-            rows.push_back(row);
-        }
-        return rows;
-    };
-    RunDialog([&](HWND dialog) {
-        SetDlgItemTextA(dialog, IDC_LOGFILE, log.c_str());
-        PostCommand(dialog, IDC_LOG_VIEW);
-        HWND viewer = WaitForBox(thread_, "Server-Log");
-        if (viewer == nullptr) return;
-        HWND list = GetDlgItem(viewer, IDC_VIEW_LIST);
-        all = readRows(list);
+    RunViewer(log, [&](HWND viewer, HWND list) {
+        all = ReadRows(list);
         countAll = ControlText(viewer, IDC_VIEW_COUNT);
         Screenshot("log_viewer");
         Click(viewer, IDC_VIEW_INFOS);
-        withoutInfos = readRows(list);
+        withoutInfos = ReadRows(list);
         countWithoutInfos = ControlText(viewer, IDC_VIEW_COUNT);
-        PostCommand(viewer, IDCANCEL);
-        WaitGone(viewer);
-        PostCommand(dialog, IDCANCEL);
     });
-    char info[30], warning[30], error[30], entries[20], date[30], expectedCount[20];
-    GetCatalogMessage(info, sizeof info, "LOGDISPLAY", "Info", nullptr, nullptr, nullptr, nullptr);
-    GetCatalogMessage(warning, sizeof warning, "LOGDISPLAY", "Warning", nullptr, nullptr, nullptr, nullptr);
-    GetCatalogMessage(error, sizeof error, "LOGDISPLAY", "Error", nullptr, nullptr, nullptr, nullptr);
-    GetCatalogMessage(entries, sizeof entries, "LOGDISPLAY", "EntriesFormat", nullptr, nullptr, nullptr, nullptr);
-    GetCatalogMessage(date, sizeof date, "LOGDISPLAY", "DateFormat", nullptr, nullptr, nullptr, nullptr);
-
+    const std::string info = LogDisplayText("Info");
     ASSERT_EQ(4u, all.size());
     const char* texts[] = {"odd level", "third", "second", "first"};
-    const char* types[] = {info, warning, info, error};
+    const std::string types[] = {info, LogDisplayText("Warning"), info, LogDisplayText("Error")};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(texts[i], all[i].text);
         EXPECT_EQ(types[i], all[i].type);
     }
+    char date[30];
+    CopyBounded(date, LogDisplayText("DateFormat").c_str(), sizeof date);
     DATE_TIME day = {6, 5, 2024, 0, 0, 0, 0};
     FormatDateByTokens(date, sizeof date, &day);
     EXPECT_EQ(date, all[0].date);
     EXPECT_EQ("07:00:03", all[0].time.substr(0, 8));
-    FormatEntryCountForTest(entries, 4, expectedCount);
-    EXPECT_EQ(expectedCount, countAll);
+    EXPECT_EQ(CountLabel(4), countAll);
 
     ASSERT_EQ(2u, withoutInfos.size());
     EXPECT_EQ("third", withoutInfos[0].text);
     EXPECT_EQ("first", withoutInfos[1].text);
-    FormatEntryCountForTest(entries, 2, expectedCount);
-    EXPECT_EQ(expectedCount, countWithoutInfos);
+    EXPECT_EQ(CountLabel(2), countWithoutInfos);
     EXPECT_EQ("0", ReadValue("ViewLog", "DisplayInfos").data);
     EXPECT_EQ("1", ReadValue("ViewLog", "DisplayErrors").data);
 }
 
+// A power cut can leave NUL bytes in the log; the lines after one are
+// listed all the same.
+TEST_F(LogViewerTest, ANulByteHidesNoLaterLine) {
+    testsupport::TempDir dir;
+    const std::string log = dir.join("server.log");
+    ASSERT_TRUE(testsupport::WriteFile(log, std::string("2026-01-05 10:00:01 (Info) one\r\n") +
+                                                "2026-01-05 10:00:02 (Info) two " + std::string(1, '\0') +
+                                                " rest\r\n" + "2026-01-05 10:00:03 (Error) three\r\n" +
+                                                "2026-01-05 10:00:04 (Info) four\r\n"));
+    std::vector<ROW> rows;
+    std::string count;
+    RunViewer(log, [&](HWND viewer, HWND list) {
+        rows = ReadRows(list);
+        count = ControlText(viewer, IDC_VIEW_COUNT);
+    });
+    ASSERT_EQ(4u, rows.size());
+    const char* texts[] = {"four", "three", "two ", "one"};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(texts[i], rows[i].text);
+    EXPECT_EQ(LogDisplayText("Error"), rows[1].type);
+    EXPECT_EQ(CountLabel(4), count);
+}
+
+// A log at the service's usual limit of 5 MB, and a filter click on it.
+// PLM_VIEWER_TIMES prints how long each took, for a look by hand.
+TEST_F(LogViewerTest, ALargeLogIsListedWhole) {
+    testsupport::TempDir dir;
+    const std::string log = dir.join("server.log");
+    std::string content;
+    int lines = 0;
+    int errors = 0;
+    const char* levels[] = {"(Info)", "(Info)", "(Warning)", "(Error)"};
+    while (content.size() < 5 * 1024 * 1024) {
+        const int level = lines % 4;
+        if (level == 3) ++errors;
+        content += "2026-01-05 10:00:00 " + std::string(levels[level]) + " Task pool pool" +
+                   std::to_string(lines % 7) + ": object Copy" + std::to_string(lines) +
+                   " copied 12 files of 3400 KB to \\\\server\\share\\target\r\n";
+        ++lines;
+    }
+    ASSERT_TRUE(testsupport::WriteFile(log, content));
+    if (getenv("PLM_VIEWER_TIMES") != nullptr) printf("%d lines\n", lines);
+    int listed = -1, errorsListed = -1;
+    std::string newest, oldest, errorCount;
+    const DWORD opening = GetTickCount();
+    RunViewer(log, [&](HWND viewer, HWND list) {
+        PrintTime("opened", opening);
+        listed = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+        newest = ItemText(list, 0, 3);
+        oldest = ItemText(list, listed - 1, 3);
+        const DWORD clicking = GetTickCount();
+        Click(viewer, IDC_VIEW_INFOS);
+        PrintTime("first filter click", clicking);
+        Click(viewer, IDC_VIEW_WARNINGS);
+        PrintTime("both filter clicks", clicking);
+        errorsListed = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+        errorCount = ControlText(viewer, IDC_VIEW_COUNT);
+        const DWORD refilling = GetTickCount();
+        Click(viewer, IDC_VIEW_INFOS);
+        Click(viewer, IDC_VIEW_WARNINGS);
+        PrintTime("two clicks back to every line", refilling);
+    });
+    EXPECT_EQ(lines, listed);
+    EXPECT_EQ("Task pool pool" + std::to_string((lines - 1) % 7) + ": object Copy" + std::to_string(lines - 1) +
+                  " copied 12 files of 3400 KB to \\\\server\\share\\target",
+              newest);
+    EXPECT_EQ("Task pool pool0: object Copy0 copied 12 files of 3400 KB to \\\\server\\share\\target", oldest);
+    EXPECT_EQ(errors, errorsListed);
+    EXPECT_EQ(CountLabel(errors), errorCount);
+}
 
 // The configurator's service, played by the probe program installed as a
 // test service for each case.

@@ -143,6 +143,17 @@ void ControlsToSettings(CONFIG_DIALOG* state) {
     GetControlText(window, IDC_JOBDIR, state->TaskPoolDirectory, sizeof state->TaskPoolDirectory);
 }
 
+// A size below 1 KB would make the service halve its log before every line,
+// so the log would never hold more than a line or two.
+int AcceptControls(CONFIG_DIALOG* state) {
+    if (GetControlNumber(state->window, IDC_MAXLOGSIZE) >= 1) return 1;
+    ShowMessageById(IDS_BAD_LOG_SIZE, nullptr, nullptr, nullptr);
+    HWND size = GetDlgItem(state->window, IDC_MAXLOGSIZE);
+    SetFocus(size);
+    SendMessageA(size, EM_SETSEL, 0, -1);
+    return 0;
+}
+
 void SetDefaultMessageFlags(CONFIG_DIALOG* state) {
     for (const MEDIA_ROW& row : kMediaRows) {
         SetCheckState(state->window, row.eventLog, 0);
@@ -154,12 +165,14 @@ void SetDefaultMessageFlags(CONFIG_DIALOG* state) {
 INT_PTR HandleConfigCommand(CONFIG_DIALOG* state, WPARAM first, LPARAM second) {
     switch (GetWmCommandId(first, second)) {
     case IDOK:
+        if (!AcceptControls(state)) break;
         ControlsToSettings(state);
         SaveSettings(state);
         EndDialog(state->window, IDOK);
         break;
     case IDCANCEL: EndDialog(state->window, IDCANCEL); break;
     case IDC_APPLY:
+        if (!AcceptControls(state)) break;
         ControlsToSettings(state);
         SaveSettings(state);
         break;

@@ -52,4 +52,7 @@ INT_PTR HandleConfigCommand(CONFIG_DIALOG* state, WPARAM first, LPARAM second);
 void ShowDialogTitle(CONFIG_DIALOG* state);
 void SettingsToControls(CONFIG_DIALOG* state);
 void ControlsToSettings(CONFIG_DIALOG* state);
+// 1 when the edits may be saved; else the reason is shown, the dialog stays
+// open and the control at fault has the focus.
+int AcceptControls(CONFIG_DIALOG* state);
 void SetDefaultMessageFlags(CONFIG_DIALOG* state);

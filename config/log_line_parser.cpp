@@ -1,5 +1,6 @@
 #include "config/log_line_parser.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "foundation/strings.h"
@@ -21,11 +22,6 @@ int LevelOfWord(const char* word) {
     if (CompareNoCase(word, "(error)") == 0) return LogLevelError;
     if (CompareNoCase(word, "(warning)") == 0) return LogLevelWarning;
     return LogLevelInfo;
-}
-
-bool EndsLine(const char* piece) {
-    const size_t length = strlen(piece);
-    return length > 0 && piece[length - 1] == '\n';
 }
 
 }  // namespace
@@ -59,30 +55,33 @@ int IsLevelShown(const LOG_FILTER& filter, int level) {
 
 int IsDateShown(const DATE_TIME&, const DATE_TIME&) { return 1; }
 
-int32_t CollectLogOffsets(FILE* file, const LOG_FILTER& filter, int32_t* offsets, int32_t capacity) {
-    if (file == nullptr || offsets == nullptr || fseek(file, 0, SEEK_SET) != 0) return 0;
+int32_t CollectLogOffsets(LOG_READER* reader, const LOG_FILTER& filter, int32_t* offsets, int32_t capacity) {
+    if (reader == nullptr || offsets == nullptr) return 0;
     int32_t count = 0;
+    int32_t offset = 0;
     bool atLineStart = true;
     char piece[kLogPieceCapacity];
     while (count < capacity) {
-        const long offset = ftell(file);
-        if (offset < 0 || fgets(piece, sizeof piece, file) == nullptr) break;
+        const int length = reader->ReadPiece(offset, piece, sizeof piece);
+        if (length <= 0 || offset > INT32_MAX - length) break;
+        const int32_t start = offset;
+        offset += length;
         const bool startsLine = atLineStart;
-        atLineStart = EndsLine(piece);
+        atLineStart = piece[length - 1] == '\n';
         if (!startsLine) continue;
         DATE_TIME date;
         DATE_TIME time;
         int level;
         if (ParseLogLine(piece, &date, &time, &level) == nullptr) continue;
         if (!IsLevelShown(filter, level) || !IsDateShown(date, time)) continue;
-        offsets[count++] = static_cast<int32_t>(offset);
+        offsets[count++] = start;
     }
     return count;
 }
 
-int ReadLogEntry(FILE* file, int32_t offset, LOG_ENTRY* entry) {
-    if (file == nullptr || entry == nullptr || fseek(file, offset, SEEK_SET) != 0) return 0;
-    if (fgets(entry->line, sizeof entry->line, file) == nullptr) return 0;
+int ReadLogEntry(LOG_READER* reader, int32_t offset, LOG_ENTRY* entry) {
+    if (reader == nullptr || entry == nullptr) return 0;
+    if (reader->ReadPiece(offset, entry->line, sizeof entry->line) <= 0) return 0;
     entry->text = ParseLogLine(entry->line, &entry->date, &entry->time, &entry->level);
     return entry->text != nullptr ? 1 : 0;
 }

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 
+#include "config/log_reader.h"
 #include "foundation/datetime.h"
 
 enum LOG_LEVEL { LogLevelError = 1, LogLevelWarning = 2, LogLevelInfo = 3 };
@@ -32,8 +32,9 @@ int IsDateShown(const DATE_TIME& date, const DATE_TIME& time);
 // From the start of the file, the offsets of the lines that parse and pass
 // the filter, at most capacity of them; answers how many. Only a piece that
 // begins a physical line is taken: the rest of an overlong line is never
-// read as a line of its own.
-int32_t CollectLogOffsets(FILE* file, const LOG_FILTER& filter, int32_t* offsets, int32_t capacity);
+// read as a line of its own. A piece is measured by the bytes read, so a
+// NUL byte inside a line neither ends the line nor hides the next one.
+int32_t CollectLogOffsets(LOG_READER* reader, const LOG_FILTER& filter, int32_t* offsets, int32_t capacity);
 
 // One line read back at its offset.
 struct LOG_ENTRY {
@@ -45,7 +46,7 @@ struct LOG_ENTRY {
 };
 // 1 when the line at offset still reads and parses (the file may have been
 // cut since its offset was taken), else 0.
-int ReadLogEntry(FILE* file, int32_t offset, LOG_ENTRY* entry);
+int ReadLogEntry(LOG_READER* reader, int32_t offset, LOG_ENTRY* entry);
 
 // The catalogue texts a filling uses.
 struct LOG_TEXTS {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,26 +78,28 @@ public:
         path_ = dir_.join("server.log");
         testsupport::WriteFile(path_, content);
         file_ = fopen(path_.c_str(), "rb");
+        reader_.reset(new LOG_READER(file_));
     }
     ~LogFile() {
         if (file_ != nullptr) fclose(file_);
     }
-    FILE* get() const { return file_; }
+    LOG_READER* get() const { return reader_.get(); }
     const std::string& path() const { return path_; }
 
 private:
     testsupport::TempDir dir_;
     std::string path_;
     FILE* file_ = nullptr;
+    std::unique_ptr<LOG_READER> reader_;
 };
 
-std::vector<std::string> TextsNewestFirst(FILE* file, const LOG_FILTER& filter) {
-    int32_t offsets[100];
-    const int32_t count = CollectLogOffsets(file, filter, offsets, 100);
+std::vector<std::string> TextsNewestFirst(LOG_READER* reader, const LOG_FILTER& filter, int32_t capacity = 100) {
+    std::vector<int32_t> offsets(capacity);
+    const int32_t count = CollectLogOffsets(reader, filter, offsets.data(), capacity);
     std::vector<std::string> texts;
     for (int32_t j = 0; j < count; ++j) {
         LOG_ENTRY entry;
-        if (!ReadLogEntry(file, offsets[count - 1 - j], &entry)) break;
+        if (!ReadLogEntry(reader, offsets[count - 1 - j], &entry)) break;
         texts.push_back(entry.text);
     }
     return texts;
@@ -148,6 +151,62 @@ TEST(CollectLogOffsets, TheRestOfAnOverlongLineIsNoLine) {
     EXPECT_EQ(kLogPieceCapacity - 1 - 28, static_cast<int>(texts[1].size()));
 }
 
+// A power cut can leave NUL bytes in the log. The line shows up to its first
+// NUL; the line after it is a line of its own.
+TEST(CollectLogOffsets, ANulByteEndsNeitherTheLineNorHidesTheNext) {
+    const std::string content = std::string("2026-01-05 10:00:01 (Info) one\r\n") +
+                                "2026-01-05 10:00:02 (Info) two " + std::string(1, '\0') + " rest\r\n" +
+                                std::string(3, '\0') + "\r\n" +
+                                "2026-01-05 10:00:03 (Error) three\r\n" +
+                                "2026-01-05 10:00:04 (Warning) four\r\n";
+    LogFile log(content);
+    EXPECT_EQ((std::vector<std::string>{"four", "three", "two ", "one"}), TextsNewestFirst(log.get(), {1, 1, 1}));
+}
+
+// Thousands of lines across many blocks of the reader, each found again on
+// the way back; the tail of the last block ends without a line feed.
+TEST(CollectLogOffsets, EveryLineOfALogLargerThanTheReadersBlock) {
+    std::string content;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 5000; ++i) {
+        const std::string text = "entry " + std::to_string(i) + std::string(i % 97, 'x');
+        content += "2026-01-05 10:00:00 (Info) " + text + (i < 4999 ? "\r\n" : "");
+        expected.insert(expected.begin(), text);
+    }
+    ASSERT_GT(content.size(), 4u * LOG_READER::kBlockSize);
+    LogFile log(content);
+    EXPECT_EQ(expected, TextsNewestFirst(log.get(), {1, 1, 1}, 10000));
+}
+
+TEST(LogReader, PiecesAndTheirLengths) {
+    const std::string content = "ab\ncd" + std::string(1, '\0') + "e\n" + std::string(10, 'f');
+    LogFile log(content);
+    char piece[5];
+    struct CASE {
+        int32_t offset;
+        int length;
+        std::string bytes;
+    };
+    const CASE cases[] = {
+        {0, 3, "ab\n"},
+        {3, 4, std::string("cd") + '\0' + "e"},  // a full piece: capacity - 1 bytes
+        {7, 1, "\n"},
+        {8, 4, "ffff"},
+        {16, 2, "ff"},  // the end of the file without a line feed
+        {18, 0, ""},
+        {40, 0, ""},
+        {1, 2, "b\n"},  // backwards again
+        {-1, -1, ""},
+    };
+    for (const CASE& c : cases) {
+        const int length = log.get()->ReadPiece(c.offset, piece, sizeof piece);
+        EXPECT_EQ(c.length, length) << c.offset;
+        if (length < 0) continue;
+        EXPECT_EQ(c.bytes, std::string(piece, length)) << c.offset;
+        EXPECT_EQ('\0', piece[length]) << c.offset;
+    }
+}
+
 TEST(ReadLogEntry, AFileCutSinceTheScanEndsTheReading) {
     LogFile log(kThreeLines);
     int32_t offsets[10];
@@ -157,10 +216,11 @@ TEST(ReadLogEntry, AFileCutSinceTheScanEndsTheReading) {
     testsupport::WriteFile(log.path(), "2024-05-06 08:00:00 (Info) new\r\n");
     FILE* reopened = fopen(log.path().c_str(), "rb");
     ASSERT_NE(nullptr, reopened);
+    std::unique_ptr<LOG_READER> reader(new LOG_READER(reopened));
     LOG_ENTRY entry;
-    EXPECT_EQ(0, ReadLogEntry(reopened, offsets[2], &entry));
-    EXPECT_EQ(0, ReadLogEntry(reopened, offsets[1], &entry));  // mid-line now
-    EXPECT_EQ(1, ReadLogEntry(reopened, offsets[0], &entry));
+    EXPECT_EQ(0, ReadLogEntry(reader.get(), offsets[2], &entry));
+    EXPECT_EQ(0, ReadLogEntry(reader.get(), offsets[1], &entry));  // mid-line now
+    EXPECT_EQ(1, ReadLogEntry(reader.get(), offsets[0], &entry));
     fclose(reopened);
 }
 

@@ -18,6 +18,7 @@ void ShowLogViewer(HWND parent, const char* path);
 extern "C" INT_PTR CALLBACK ViewLogCallback(HWND window, UINT message, WPARAM first, LPARAM second);
 INT_PTR InitLogViewer(VIEWLOG_DIALOG* view, HWND window);
 INT_PTR HandleLogViewerCommand(VIEWLOG_DIALOG* view, WPARAM first, LPARAM second);
+INT_PTR AnswerListNotice(VIEWLOG_DIALOG* view, const NMHDR* notice);
 void LoadViewFlags(VIEWLOG_DIALOG* view);
 void SaveViewFlags(const VIEWLOG_DIALOG* view);
 void FillLogList(VIEWLOG_DIALOG* view);

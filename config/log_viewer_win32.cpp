@@ -3,7 +3,7 @@
 #include <commctrl.h>
 #include <share.h>
 
-#include <cstdlib>
+#include <memory>
 #include <new>
 
 #include "config/config_state.h"
@@ -57,11 +57,27 @@ private:
     FILE* file_;
 };
 
-void FillRows(HWND list, FILE* file, const int32_t* offsets, int32_t count, const LOG_TEXTS& texts) {
+// A list that redraws itself for each of thousands of rows takes most of a
+// minute to fill; drawn once at the end it takes a moment.
+class REDRAW_PAUSE {
+public:
+    explicit REDRAW_PAUSE(HWND list) : list_(list) { SendMessageA(list_, WM_SETREDRAW, FALSE, 0); }
+    ~REDRAW_PAUSE() {
+        SendMessageA(list_, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(list_, nullptr, TRUE);
+    }
+    REDRAW_PAUSE(const REDRAW_PAUSE&) = delete;
+    REDRAW_PAUSE& operator=(const REDRAW_PAUSE&) = delete;
+
+private:
+    HWND list_;
+};
+
+void FillRows(HWND list, LOG_READER* reader, const int32_t* offsets, int32_t count, const LOG_TEXTS& texts) {
     LOG_ENTRY* entry = new (std::nothrow) LOG_ENTRY;
     if (entry == nullptr) return;
     for (int32_t j = 0; j < count; ++j) {
-        if (!ReadLogEntry(file, offsets[count - 1 - j], entry)) break;
+        if (!ReadLogEntry(reader, offsets[count - 1 - j], entry)) break;
         LOG_ROW row;
         FormatLogRow(*entry, texts, &row);
         const int index = Korvel_ListView_InsertItem(list, j, row.date, 0, 0);
@@ -74,6 +90,13 @@ void FillRows(HWND list, FILE* file, const int32_t* offsets, int32_t count, cons
 }
 
 }  // namespace
+
+// Emptying the list would otherwise announce each of its rows one by one.
+INT_PTR AnswerListNotice(VIEWLOG_DIALOG* view, const NMHDR* notice) {
+    if (notice == nullptr || notice->hwndFrom != view->list || notice->code != LVN_DELETEALLITEMS) return 0;
+    SetWindowLongPtrA(view->window, DWLP_MSGRESULT, TRUE);
+    return 1;
+}
 
 void LoadViewFlags(VIEWLOG_DIALOG* view) {
     for (const VIEW_FLAG& f : kViewFlags)
@@ -103,6 +126,7 @@ extern "C" INT_PTR CALLBACK ViewLogCallback(HWND window, UINT message, WPARAM fi
     if (view == nullptr) return 0;
     if (message == WM_INITDIALOG) return InitLogViewer(view, window);
     if (message == WM_COMMAND) return HandleLogViewerCommand(view, first, second);
+    if (message == WM_NOTIFY) return AnswerListNotice(view, reinterpret_cast<const NMHDR*>(second));
     return 0;
 }
 
@@ -136,22 +160,27 @@ INT_PTR HandleLogViewerCommand(VIEWLOG_DIALOG* view, WPARAM first, LPARAM second
 
 void FillLogList(VIEWLOG_DIALOG* view) {
     if (view->list == nullptr) return;
+    REDRAW_PAUSE pause(view->list);
     SendMessageA(view->list, LVM_DELETEALLITEMS, 0, 0);
     if (IsBlank(view->path)) return;
     LOG_TEXTS texts;
     ReadLogTexts(&texts);
     OpenLog log(view->path);
     if (log.get() == nullptr) return;
-    int32_t* offsets = static_cast<int32_t*>(malloc(sizeof(int32_t) * kOffsetCapacity));
-    if (offsets == nullptr) {
+    std::unique_ptr<int32_t[]> offsets(new (std::nothrow) int32_t[kOffsetCapacity]);
+    std::unique_ptr<LOG_READER> reader(new (std::nothrow) LOG_READER(log.get()));
+    if (offsets == nullptr || reader == nullptr) {
         ShowMessageById(IDS_NO_MEMORY, nullptr, nullptr, nullptr);
         return;
     }
     const LOG_FILTER filter = {view->DisplayErrors, view->DisplayWarnings, view->DisplayInfos};
-    const int32_t count = CollectLogOffsets(log.get(), filter, offsets, kOffsetCapacity);
+    const int32_t count = CollectLogOffsets(reader.get(), filter, offsets.get(), kOffsetCapacity);
     char label[20];
     FormatEntryCount(texts.entriesFormat, count, label, sizeof label);
     SetControlText(view->window, IDC_VIEW_COUNT, label);
-    FillRows(view->list, log.get(), offsets, count, texts);
-    free(offsets);
+    // The service may have cut or rewritten the file since the scan.
+    reader->Forget();
+    // Room for every row at once, not grown row by row.
+    SendMessageA(view->list, LVM_SETITEMCOUNT, static_cast<WPARAM>(count), LVSICF_NOINVALIDATEALL);
+    FillRows(view->list, reader.get(), offsets.get(), count, texts);
 }

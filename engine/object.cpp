@@ -191,6 +191,7 @@ int OBJECT::Poll() {
 }
 
 int OBJECT::CheckEvent(RUN_CONTEXT*) {
+    runQueueMarks_.firesNever = true;
     return EventNotFired;
 }
 

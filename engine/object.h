@@ -122,10 +122,13 @@ public:
     bool RunsOneAtATime() const { return runsOneAtATime_; }
 
     // Written by the run queue alone: the object's entries now running, and
-    // whether a run refused because the object is inactive was reported.
+    // whether a run refused because the object is inactive was reported;
+    // and by the base CheckEvent, which never fires, that the tick need not
+    // ask this object again (a class that fires must not call it).
     struct RUN_QUEUE_MARKS {
         int32_t runningEntries = 0;
         bool inactiveReported = false;
+        bool firesNever = false;
     };
     RUN_QUEUE_MARKS& RunQueueMarks() { return runQueueMarks_; }
 

@@ -21,11 +21,15 @@ void ReportMessage(int type, const char* key, const char* insert1, const char* i
     WriteReport(type, nullptr, key, "MESSAGES", insert1, insert2, insert3, nullptr);
 }
 
+bool RunReportShown(int level) {
+    const REPORT_SINK* sink = g_sink.load(std::memory_order_acquire);
+    if (sink == nullptr) return false;
+    int allowed = sink->executeInfoLevel != nullptr ? sink->executeInfoLevel() : 1;
+    return allowed >= level;
+}
+
 void ReportRunInfo(int level, const char* key, const char* objectName, const char* insert1,
                    const char* insert2, const char* insert3, const char* insert4) {
-    const REPORT_SINK* sink = g_sink.load(std::memory_order_acquire);
-    if (sink == nullptr) return;
-    int allowed = sink->executeInfoLevel != nullptr ? sink->executeInfoLevel() : 1;
-    if (allowed < level) return;
+    if (!RunReportShown(level)) return;
     WriteReport(MessageInfo, objectName, key, "RUNINFO", insert1, insert2, insert3, insert4);
 }

@@ -28,5 +28,9 @@ void ReportRunInfo(int level, const char* key, const char* objectName, const cha
                    const char* insert2 = nullptr, const char* insert3 = nullptr,
                    const char* insert4 = nullptr);
 
+// Whether a run report of this level would be written now; lets a caller
+// skip the work of its inserts for a report that is dropped.
+bool RunReportShown(int level);
+
 void WriteReport(int type, const char* objectName, const char* key, const char* section,
                  const char* insert1, const char* insert2, const char* insert3, const char* insert4);

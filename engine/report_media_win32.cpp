@@ -10,7 +10,7 @@
 #include "engine/report.h"
 #include "engine/run_mode.h"
 #include "engine/service_names.h"
-#include "engine/settings.h"
+#include "engine/settings_copy.h"
 #include "foundation/catalogue.h"
 #include "foundation/clock.h"
 #include "foundation/files.h"
@@ -60,16 +60,66 @@ void ShowMessageBox(const char* section, const MESSAGE_TYPE_INFO& info, const ch
     MessageBoxA(nullptr, text, caption, info.boxIcon | MB_OK);
 }
 
+class FILE_HOLD {
+public:
+    FILE_HOLD() = default;
+    ~FILE_HOLD() { Close(); }
+    FILE_HOLD(const FILE_HOLD&) = delete;
+    FILE_HOLD& operator=(const FILE_HOLD&) = delete;
+    HANDLE Get() const { return file_; }
+    bool Valid() const { return file_ != INVALID_HANDLE_VALUE; }
+    void Close() {
+        if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+        file_ = INVALID_HANDLE_VALUE;
+    }
+    // For appending, with writes denied to others.
+    bool OpenForAppend(const char* path) {
+        Close();
+        file_ = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+        return Valid();
+    }
+
+private:
+    HANDLE file_ = INVALID_HANDLE_VALUE;
+};
+
+// Whether the open log file has reached the limit: the size comes from the
+// handle that is about to append, so the check costs no second open.
+bool ReachedLimit(HANDLE file) {
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file, &size)) return false;
+    return size.QuadPart / 1024 >= CopiedServiceSetting(SettingMaxLogFileSize);
+}
+
+// The line and its line end, and the dash line after "ServiceStopped",
+// go out in one write.
+int BuildAppendText(const char* key, const char* line, char* out, int capacity) {
+    CopyBounded(out, line, capacity);
+    BlankControlChars(out);
+    AppendBounded(out, "\r\n", capacity);
+    if (CompareExact(key, "ServiceStopped") == 0) {
+        AppendBounded(out, kLogDashLine, capacity);
+        AppendBounded(out, "\r\n", capacity);
+    }
+    return lstrlenA(out);
+}
+
 void AppendToLogFile(const char* key, const char* line) {
-    char safe[kLogLineCapacity];
-    CopyBounded(safe, line, sizeof safe);
-    BlankControlChars(safe);
+    char text[kLogLineCapacity + sizeof kLogDashLine + 4];
+    const DWORD length = static_cast<DWORD>(BuildAppendText(key, line, text, sizeof text));
     LogLock lock(g_logMutex.load(std::memory_order_acquire));
     char path[kPathCapacity];
-    GetLogFileName(path, sizeof path);
-    LimitLogFileSize(path);
-    AppendLineToFile(path, safe);
-    if (CompareExact(key, "ServiceStopped") == 0) AppendLineToFile(path, kLogDashLine);
+    CopiedLogFileName(path, sizeof path);
+    FILE_HOLD file;
+    if (!file.OpenForAppend(path)) return;
+    if (ReachedLimit(file.Get())) {
+        file.Close();
+        KeepSecondHalfOfFile(path, 1);
+        if (!file.OpenForAppend(path)) return;
+    }
+    DWORD written = 0;
+    WriteFile(file.Get(), text, length, &written, nullptr);
 }
 
 void WriteEventLog(const MESSAGE_TYPE_INFO& info, const char* text) {
@@ -83,7 +133,7 @@ void WriteEventLog(const MESSAGE_TYPE_INFO& info, const char* text) {
 void WriteToMedia(int type, const char* objectName, const char* key, const char* section,
                   const char* const inserts[4]) {
     const MESSAGE_TYPE_INFO& info = GetMessageTypeInfo(type);
-    int media = ReadServiceSetting(info.flagsSetting, 8);
+    int media = ReadCopiedServiceSetting(info.flagsSetting, 8);
     if (GetRunMode() == RunModeDebug) media |= MediaConsole;
 
     DATE_TIME now;
@@ -98,15 +148,19 @@ void WriteToMedia(int type, const char* objectName, const char* key, const char*
     char line[kLogLineCapacity];
     BuildLogLine(stamp, info.levelWord, text, line, sizeof line);
 
-    OutputDebugStringA(line);
-    OutputDebugStringA("\r\n");
+    // The line and its line end in one call: each call costs a round of
+    // exception dispatch, and a listener sees the same text.
+    char debugLine[kLogLineCapacity + 2];
+    CopyBounded(debugLine, line, sizeof debugLine);
+    AppendBounded(debugLine, "\r\n", sizeof debugLine);
+    OutputDebugStringA(debugLine);
     if (media & MediaConsole) WriteConsole(line);
     if (media & MediaMessageBox) ShowMessageBox(section, info, text);
     if (media & MediaLogFile) AppendToLogFile(key, line);
     if (media & MediaEventLog) WriteEventLog(info, text);
 }
 
-int ExecuteInfoLevel() { return ReadServiceSetting("ExecuteInfoLevel", 1); }
+int ExecuteInfoLevel() { return CopiedServiceSetting(SettingExecuteInfoLevel); }
 
 const REPORT_SINK kMedia = {ExecuteInfoLevel, WriteToMedia};
 
@@ -119,16 +173,10 @@ void CreateLogMutex() {
     g_logMutex.store(CreateMutexA(nullptr, FALSE, kLogMutexName), std::memory_order_release);
 }
 
-void GetLogFileName(char* out, int capacity) {
-    ReadRegistryString(HKEY_LOCAL_MACHINE, GetRegistryRoot(), "Settings", "LogFile", "", out, capacity);
-    if (!IsBlank(out)) return;
-    GetProgramPath(out, capacity);
-    CutExtension(out);
-    AppendBounded(out, ".log", capacity);
-}
+void GetLogFileName(char* out, int capacity) { CopiedLogFileName(out, capacity); }
 
 void LimitLogFileSize(const char* path) {
     int32_t size = FileSizeOf(path);
     if (size < 0) return;
-    if (size / 1024 >= ReadServiceSetting("MaxLogFileSize", 1000)) KeepSecondHalfOfFile(path, 1);
+    if (size / 1024 >= CopiedServiceSetting(SettingMaxLogFileSize)) KeepSecondHalfOfFile(path, 1);
 }

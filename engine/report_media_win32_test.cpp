@@ -130,6 +130,37 @@ TEST_F(ReportMedia, RunReportsAgainstExecuteInfoLevel) {
     }
 }
 
+// Another program (the configurator) writes the registry directly; the
+// copy that reports read learns of it through the change notification,
+// also when the settings key is only created then.
+TEST_F(ReportMedia, ChangesMadeByAnotherProgramReachTheReports) {
+    for (bool keyExists : {true, false}) {
+        const std::string root = root_ + (keyExists ? "\\present" : "\\absent");
+        const std::string settings = root + "\\Settings";
+        HKEY key = nullptr;
+        if (keyExists) {
+            ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, settings.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                      nullptr, &key, nullptr),
+                      ERROR_SUCCESS);
+            RegCloseKey(key);
+        }
+        SetRegistryRoot(root.c_str());
+        EXPECT_FALSE(RunReportShown(2)) << keyExists;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, settings.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  &key, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExA(key, "ExecuteInfoLevel", 0, REG_SZ, reinterpret_cast<const BYTE*>("2"), 2);
+        RegCloseKey(key);
+        bool seen = false;
+        for (int i = 0; i < 1000 && !seen; ++i) {
+            seen = RunReportShown(2);
+            if (!seen) Sleep(10);
+        }
+        EXPECT_TRUE(seen) << keyExists;
+    }
+    SetRegistryRoot(root_.c_str());
+}
+
 TEST_F(ReportMedia, FlagsSelectTheLogFileByMessageType) {
     struct Case {
         const char* error;
@@ -189,9 +220,11 @@ TEST_F(ReportMedia, CutAtMaxLogFileSizeKeepsTheNewerHalfFromALineStart) {
         {"1", lines1500, lines1500.substr(lf + 1)},
         {"1", lines1500.substr(0, 1023), lines1500.substr(0, 1023)},
         {"2", lines1500, lines1500},
-        {"0", "x\n", ""},
-        {"0", "y", "y"},
         {"1", noFeedInSecondHalf, ""},
+        // A limit below 1 KB counts as the default 1000 KB rather than
+        // halving the log before every line.
+        {"0", "x\n", "x\n"},
+        {"-5", lines1500, lines1500},
         {"0", "", ""},
     };
     for (const Case& c : cases) {

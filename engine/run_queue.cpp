@@ -6,6 +6,7 @@
 #include "engine/alloc_report.h"
 #include "engine/link.h"
 #include "engine/object.h"
+#include "engine/report.h"
 #include "engine/run_context.h"
 #include "engine/run_entry.h"
 #include "engine/task_pool.h"
@@ -40,10 +41,7 @@ void TASK_POOL::StopTaskPool() {
 int TASK_POOL::TickTaskPool() {
     // Without a tick context events still fire; their runs start empty.
     std::unique_ptr<RUN_CONTEXT> tick(new (std::nothrow) RUN_CONTEXT);
-    for (OBJECT* object = firstObject_; object != nullptr; object = object->Next()) {
-        if (object->CheckEvent(tick.get()) != EventFired) continue;
-        if (FollowLinks(object, tick.get()) < 0) return -1;
-    }
+    if (CheckEvents(tick.get()) < 0) return -1;
     tick.reset();
 
     int progress = 0;
@@ -58,15 +56,54 @@ int TASK_POOL::TickTaskPool() {
     return progress;
 }
 
+// Objects whose CheckEvent is the base one never fire, so after their first
+// answer only the events are asked; the order of the others stays.
+int TASK_POOL::CheckEvents(RUN_CONTEXT* tick) {
+    if (!runIndex_.Refresh(firstObject_, firstLink_)) {
+        for (OBJECT* object = firstObject_; object != nullptr; object = object->Next()) {
+            if (object->CheckEvent(tick) != EventFired) continue;
+            if (FollowLinks(object, tick) < 0) return -1;
+        }
+        return 0;
+    }
+    bool dropped = false;
+    for (OBJECT* object : runIndex_.Events()) {
+        if (object->CheckEvent(tick) != EventFired) {
+            dropped = dropped || object->RunQueueMarks().firesNever;
+            continue;
+        }
+        if (FollowLinks(object, tick) < 0) return -1;
+    }
+    if (dropped) runIndex_.DropNonEvents();
+    return 0;
+}
+
+namespace {
+
+// Whether the run follows this link of its object.
+bool Follows(const OBJECT_LINK* link, int32_t filter) {
+    if (link->IsLinkActive() == 0) return false;
+    return filter == 0 || link->LinkFromPlugId() == filter;
+}
+
+}  // namespace
+
 int TASK_POOL::FollowLinks(OBJECT* object, RUN_CONTEXT* context) {
     if (object == nullptr) return 0;
     const int32_t filter = object->LinkPlugFilter(context);
+    if (runIndex_.Refresh(firstObject_, firstLink_)) {
+        const std::vector<OBJECT_LINK*>* links = runIndex_.LinksFrom(object);
+        if (links == nullptr) return 0;
+        for (OBJECT_LINK* link : *links) {
+            OBJECT* target = Follows(link, filter) ? link->LinkToObject() : nullptr;
+            if (target != nullptr && EnqueueRun(target, context) < 0) return -1;
+        }
+        return 0;
+    }
     for (OBJECT_LINK* link = firstLink_; link != nullptr; link = link->NextLink()) {
-        if (link->LinkFromObject() != object || link->IsLinkActive() == 0) continue;
-        if (filter != 0 && link->LinkFromPlugId() != filter) continue;
+        if (link->LinkFromObject() != object || !Follows(link, filter)) continue;
         OBJECT* target = link->LinkToObject();
-        if (target == nullptr) continue;
-        if (EnqueueRun(target, context) < 0) return -1;
+        if (target != nullptr && EnqueueRun(target, context) < 0) return -1;
     }
     return 0;
 }
@@ -147,6 +184,15 @@ void TASK_POOL::ReportRunEntry(RUN_ENTRY* entry, int level, const char* key, con
     entry->Object()->ReportRun(level, key, entry->Context(), insert1);
 }
 
+// The result's name is a catalogue lookup, made only for a report that is
+// written.
+void TASK_POOL::ReportResult(RUN_ENTRY* entry, int level, const char* key) {
+    if (!RunReportShown(level)) return;
+    char resultName[kResultNameCapacity];
+    entry->Context()->ResultCodeText(resultName, sizeof resultName);
+    ReportRunEntry(entry, level, key, resultName);
+}
+
 int TASK_POOL::StepRunEntry(RUN_ENTRY* entry) {
     OBJECT* object = entry->Object();
     RUN_CONTEXT* context = entry->Context();
@@ -166,12 +212,9 @@ int TASK_POOL::StepRunEntry(RUN_ENTRY* entry) {
     }
     if (entry->State() != EntryRunning) return 0;
 
-    char resultName[kResultNameCapacity];
     switch (object->Poll()) {
     case PollEnd:
-        context->ResultCodeText(resultName, sizeof resultName);
-        ReportRunEntry(entry, LevelFor(object->ReportFlags(), ReportEndAtLevel1), "ExecEnd",
-                       resultName);
+        ReportResult(entry, LevelFor(object->ReportFlags(), ReportEndAtLevel1), "ExecEnd");
         if (FollowLinks(object, context) < 0) return -1;
         FinishEntry(entry);
         return 1;
@@ -180,8 +223,7 @@ int TASK_POOL::StepRunEntry(RUN_ENTRY* entry) {
         FinishEntry(entry);
         return 1;
     case PollMulti:
-        context->ResultCodeText(resultName, sizeof resultName);
-        ReportRunEntry(entry, kLevelMilestone, "ExecMulti", resultName);
+        ReportResult(entry, kLevelMilestone, "ExecMulti");
         if (FollowLinks(object, context) < 0) return -1;
         return 1;
     default:

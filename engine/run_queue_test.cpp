@@ -322,3 +322,33 @@ TEST(RunQueue, PoolFromItsFileRunsToItsEnd) {
         EXPECT_EQ(log.Take(), t.reports);
     }
 }
+
+// A tick finds links and events through what it kept from the pool's lists;
+// objects and links added or deleted between ticks are followed, and asked,
+// as the lists hold them at that tick, in their order there.
+TEST(RunQueue, ListsChangedBetweenTicksAreFollowedAsTheyStandThen) {
+    ReportLog log(1);
+    TASK_POOL pool;
+    auto* event = Add<SCRIPTED_EVENT>(pool, "E", std::vector<int>{1, 3, 5, 7});
+    auto* a = Add<SCRIPTED_ACTION>(pool, "A", std::vector<int>{});
+    auto* b = Add<SCRIPTED_ACTION>(pool, "B", std::vector<int>{});
+    Link(pool, event->FirstPlug(), a->In());
+    ASSERT_EQ(pool.StartTaskPool(), 0);
+    auto tickTwice = [&] {
+        pool.TickTaskPool();
+        pool.TickTaskPool();
+        Lines begun;
+        for (const std::string& line : log.Take())
+            if (line.find("ExecBegin") != std::string::npos) begun.push_back(line);
+        return begun;
+    };
+    EXPECT_EQ(tickTwice(), (Lines{"A: ExecBegin"}));
+    Link(pool, event->FirstPlug(), b->In());
+    EXPECT_EQ(tickTwice(), (Lines{"A: ExecBegin", "B: ExecBegin"}));
+    pool.DeleteLink(pool.FirstLink());
+    EXPECT_EQ(tickTwice(), (Lines{"B: ExecBegin"}));
+    // A second event added after the first ticks is asked too, after E.
+    auto* late = Add<SCRIPTED_EVENT>(pool, "Late", std::vector<int>{1});
+    Link(pool, late->FirstPlug(), a->In());
+    EXPECT_EQ(tickTwice(), (Lines{"B: ExecBegin", "A: ExecBegin"}));
+}

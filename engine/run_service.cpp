@@ -96,8 +96,16 @@ bool StartUp(Engine& engine) {
     return true;
 }
 
+// A worker's end cuts the wait short so its run is collected at once; the
+// second's own work waits for a wait that ran to the whole second, so the
+// timers keep their schedule.
 void IdleSecond(const SERVICE_HOST& host) {
-    host.sleepMs(host.msToNextSecond != nullptr ? host.msToNextSecond() : 1000);
+    const int32_t ms = host.msToNextSecond != nullptr ? host.msToNextSecond() : 1000;
+    if (host.idleWait == nullptr) {
+        host.sleepMs(ms);
+    } else if (host.idleWait(ms)) {
+        return;
+    }
     if (host.readSetting("Beep", 0) != 0) host.beep(800, 100);
     host.setLanguage(host.readSetting("ServerLanguage", 40));
 }

@@ -37,6 +37,10 @@ struct SERVICE_HOST {
     // Milliseconds to the next whole second of the clock (1 to 1000), so the
     // idle sleep never steps over a one-second slot of a timer; null: 1000.
     int32_t (*msToNextSecond)();
+
+    // The idle wait: up to ms milliseconds, ended early (answering true)
+    // when a worker's run has ended; null: sleepMs, never ended early.
+    bool (*idleWait)(int32_t ms);
 };
 
 // Returns when the state word reads stopped.

@@ -103,6 +103,7 @@ const SERVICE_HOST kHost = {
     },
     [](TASK_POOL_SET*) { Trace("stop pools"); },
     nullptr,
+    nullptr,
 };
 
 // A control as the service control handler gives it.
@@ -265,4 +266,28 @@ TEST_F(RunServiceLoop, IdleSleepEndsAtTheNextWholeSecond) {
     RunServiceWith(host);
     EXPECT_EQ(AfterLoad(g_trace)[1], "tick 0");
     EXPECT_EQ(AfterLoad(g_trace)[3], "sleep 250");
+}
+
+// A worker's end cuts the idle wait short: the loop ticks at once, and the
+// beep and the language wait for a wait that reached the whole second.
+TEST_F(RunServiceLoop, AWorkersEndCutsTheIdleWaitShort) {
+    static std::vector<bool> woken;
+    woken = {true, false};
+    SERVICE_HOST host = kHost;
+    host.msToNextSecond = [] { return int32_t{600}; };
+    host.idleWait = [](int32_t ms) {
+        bool w = !woken.empty() && woken.front();
+        if (!woken.empty()) woken.erase(woken.begin());
+        Trace("wait " + std::to_string(ms) + (w ? " woken" : ""));
+        return w;
+    };
+    g_settings["Beep"] = 1;
+    g_ticks = {0, 1, 0};
+    g_onTick = [] {
+        if (g_tickIndex == 3) Control(ServiceStopPending);
+    };
+    RunServiceWith(host);
+    EXPECT_EQ(AfterLoad(g_trace), (Trace_{"status 4", "tick 0", "wait 600 woken", "tick 1", "tick 0", "status 3",
+                                          "wait 600", "beep 800 100", "language 40", "stop pools",
+                                          "info ServiceStopped 1.2.3", "status 1"}));
 }

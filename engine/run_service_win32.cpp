@@ -7,6 +7,7 @@
 #include "engine/service_names.h"
 #include "engine/service_wake.h"
 #include "engine/settings.h"
+#include "engine/settings_copy.h"
 #include "engine/task_pool_set.h"
 #include "foundation/catalogue.h"
 #include "foundation/files.h"
@@ -45,10 +46,10 @@ void FillGlobalLists(const char* directory) {
 }
 
 const SERVICE_HOST kSystemHost = {
-    // A worker with a record or its end for the engine cuts an idle sleep short.
-    SleepUnlessWoken,
+    [](int32_t ms) { Sleep(static_cast<DWORD>(ms)); },
     [](int32_t frequency, int32_t ms) { Beep(static_cast<DWORD>(frequency), static_cast<DWORD>(ms)); },
-    ReadServiceSetting,
+    // The idle second reads what reports read: the copy, not the registry.
+    ReadCopiedServiceSetting,
     SetCatalogLanguage,
     CreateLogMutex,
     [](char* out, int capacity) { GetOwnFileVersion(out, capacity, "%d.%d.%d"); },
@@ -62,6 +63,7 @@ const SERVICE_HOST kSystemHost = {
     TickAllTaskPools,
     StopAllTaskPools,
     MsToNextSecond,
+    WaitForServiceWake,
 };
 
 }  // namespace

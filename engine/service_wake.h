@@ -1,11 +1,13 @@
-// The service loop sleeps until the next second when a tick made no
-// progress. A worker that has something for the engine (a record, its end)
-// wakes it, so that a stream of records is not paced by the clock.
+// The idle wait of the service loop, and the signal that ends it early.
+// Without it a run on a worker thread would end only at the loop's next
+// whole second, so every such run would cost about a second.
 #pragma once
 
 #include <cstdint>
 
-// Ends the current or the next sleep of the loop early; any thread.
+// Called by a worker once its run's end is stored: the loop ticks at once.
+// A wake while the loop is ticking ends its next idle wait at once.
 void WakeServiceLoop();
-// Sleeps ms milliseconds or until woken, whichever comes first.
-void SleepUnlessWoken(int32_t ms);
+
+// Waits up to ms milliseconds; true when a wake ended the wait.
+bool WaitForServiceWake(int32_t ms);

@@ -4,7 +4,8 @@
 
 namespace {
 
-// Auto-reset: one wake ends one sleep; made once, for the process's life.
+// Auto-reset: one wait consumes the wakes that came before it. Never
+// closed: workers may still signal while the process ends.
 HANDLE WakeEvent() {
     static HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     return event;
@@ -17,11 +18,12 @@ void WakeServiceLoop() {
     if (event != nullptr) SetEvent(event);
 }
 
-void SleepUnlessWoken(int32_t ms) {
+bool WaitForServiceWake(int32_t ms) {
+    const DWORD wait = ms > 0 ? static_cast<DWORD>(ms) : 0;
     HANDLE event = WakeEvent();
     if (event == nullptr) {
-        Sleep(static_cast<DWORD>(ms));
-        return;
+        Sleep(wait);
+        return false;
     }
-    WaitForSingleObject(event, static_cast<DWORD>(ms));
+    return WaitForSingleObject(event, wait) == WAIT_OBJECT_0;
 }

@@ -1,5 +1,7 @@
 // The service's registry settings: string values below the registry root,
-// numbers stored as decimal text. Read when needed, never cached.
+// numbers stored as decimal text. These functions always go to the registry;
+// what reports read all the time comes from the copy of settings_copy.h,
+// which a write through them marks stale.
 #pragma once
 
 #include <windows.h>

@@ -1,6 +1,7 @@
 #include "engine/settings.h"
 
 #include "engine/service_names.h"
+#include "engine/settings_copy.h"
 #include "foundation/paths.h"
 #include "foundation/registry.h"
 #include "foundation/strings.h"
@@ -29,6 +30,7 @@ void WriteRegistryText(HKEY hive, const char* root, const char* key, const char*
     RegSetValueExA(handle, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(data),
                    static_cast<DWORD>(lstrlenA(data) + 1));
     RegCloseKey(handle);
+    MarkSettingsCopyStale();
 }
 
 int32_t ReadRegistryLong(HKEY hive, const char* root, const char* key, const char* valueName,
@@ -53,6 +55,7 @@ void DeleteRegistryKey(HKEY hive, const char* root, const char* key) {
     char path[kKeyPathCapacity];
     KeyPath(root, key, path);
     RegDeleteKeyA(hive, path);
+    MarkSettingsCopyStale();
 }
 
 int32_t DeleteRegistryValue(HKEY hive, const char* root, const char* key, const char* valueName) {
@@ -63,6 +66,7 @@ int32_t DeleteRegistryValue(HKEY hive, const char* root, const char* key, const 
     if (opened != ERROR_SUCCESS) return static_cast<int32_t>(opened);
     LONG deleted = RegDeleteValueA(handle, valueName);
     RegCloseKey(handle);
+    MarkSettingsCopyStale();
     return static_cast<int32_t>(deleted);
 }
 

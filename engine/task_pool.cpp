@@ -39,6 +39,7 @@ void TASK_POOL::AddObject(OBJECT* object) {
     else
         firstObject_ = object;
     lastObject_ = object;
+    runIndex_.MarkStale();
     modified_ = 1;
 }
 
@@ -51,6 +52,7 @@ void TASK_POOL::AddLink(OBJECT_LINK* link) {
     else
         firstLink_ = link;
     lastLink_ = link;
+    runIndex_.MarkStale();
     modified_ = 1;
 }
 
@@ -58,6 +60,7 @@ void TASK_POOL::UnlinkObject(OBJECT* object) {
     if (firstObject_ == object) firstObject_ = object->Next();
     if (lastObject_ == object) lastObject_ = object->Prev();
     object->Unlink();
+    runIndex_.MarkStale();
 }
 
 void TASK_POOL::ClearObjects() {
@@ -69,6 +72,7 @@ void TASK_POOL::ClearObjects() {
     }
     firstObject_ = nullptr;
     lastObject_ = nullptr;
+    runIndex_.MarkStale();
 }
 
 void TASK_POOL::ClearLinks() {
@@ -80,6 +84,7 @@ void TASK_POOL::ClearLinks() {
     }
     firstLink_ = nullptr;
     lastLink_ = nullptr;
+    runIndex_.MarkStale();
 }
 
 OBJECT* TASK_POOL::FindObjectByName(const char* name, const OBJECT* skip) const {

@@ -8,6 +8,7 @@
 #include "engine/drawing.h"
 #include "engine/keywords.h"
 #include "engine/object_owner.h"
+#include "engine/run_index.h"
 
 class OBJECT;
 class OBJECT_LINK;
@@ -137,6 +138,8 @@ private:
     void UnlinkObject(OBJECT* object);
     void RemoveEntriesOf(const OBJECT* object);
     void FinishEntry(RUN_ENTRY* entry);
+    void ReportResult(RUN_ENTRY* entry, int level, const char* key);
+    int CheckEvents(RUN_CONTEXT* tick);
     void SweepDoneEntries();
 
     OBJECT* firstObject_ = nullptr;
@@ -145,6 +148,7 @@ private:
     OBJECT_LINK* lastLink_ = nullptr;
     RUN_ENTRY* firstEntry_ = nullptr;
     RUN_ENTRY* lastEntry_ = nullptr;
+    RUN_INDEX runIndex_;
     char version_[kPoolVersionCapacity] = "1.0.0.0";
     char name_[kPoolNameCapacity] = "";
     int32_t modified_ = 0;

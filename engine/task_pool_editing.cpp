@@ -64,6 +64,7 @@ void TASK_POOL::MergeTaskPool(TASK_POOL* other) {
         AddLink(link);
     }
     other->lastLink_ = nullptr;
+    other->runIndex_.MarkStale();
 }
 
 OBJECT_LINK* TASK_POOL::FindLinkToPlug(const OBJECT_PLUG* plug) const {
@@ -143,6 +144,7 @@ void TASK_POOL::DeleteLink(OBJECT_LINK* link) {
     if (lastLink_ == link) lastLink_ = link->PrevLink();
     link->DetachLink();
     delete link;
+    runIndex_.MarkStale();
     modified_ = 1;
 }
 

@@ -148,6 +148,13 @@ int32_t BUFFERED_READER::TakeBuffered(char* data, int32_t length) {
     return take;
 }
 
+int32_t BUFFERED_READER::Await(int32_t timeoutSeconds, READ_END* end) {
+    READ_END how = READ_END::kData;
+    int32_t code = buffered() > 0 ? 0 : Fill(timeoutSeconds, &how);
+    SetEnd(end, how);
+    return code;
+}
+
 int32_t BUFFERED_READER::Read(char* data, int32_t length, int32_t timeoutSeconds,
                               int32_t* received, READ_END* end) {
     *received = 0;

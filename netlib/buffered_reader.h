@@ -96,6 +96,10 @@ public:
     // Only what is buffered, at most length; never waits.
     int32_t TakeBuffered(char* data, int32_t length);
 
+    // kData at once when bytes are buffered; otherwise one wait of
+    // timeoutSeconds and one block received (kData, kQuiet or kClosed).
+    int32_t Await(int32_t timeoutSeconds, READ_END* end);
+
 private:
     // Waits at most seconds and receives one block behind what is buffered.
     int32_t Fill(int32_t seconds, READ_END* end);

@@ -5,33 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "netlib/paced_stream.h"
 #include "netlib/scripted_stream.h"
 
 namespace {
-
-// A clock that moves only when the peer below is waited for.
-class MANUAL_CLOCK : public READER_CLOCK {
-public:
-    int64_t NowMilliseconds() const override { return now; }
-    int64_t now = 1000000;
-};
-
-// Every wait on this peer lets the given time pass, as a peer that sends one
-// burst per interval would.
-class PACED_STREAM : public SCRIPTED_STREAM {
-public:
-    PACED_STREAM(MANUAL_CLOCK* clock, int64_t stepMilliseconds) : clock_(clock), step_(stepMilliseconds) {}
-    int32_t WaitReadable(int32_t seconds, bool* readable) override {
-        waitedSeconds.push_back(seconds);
-        clock_->now += step_;
-        return SCRIPTED_STREAM::WaitReadable(seconds, readable);
-    }
-    std::vector<int32_t> waitedSeconds;
-
-private:
-    MANUAL_CLOCK* clock_;
-    int64_t step_;
-};
 
 TEST(BufferedReader, LinesComeWholeAndTheRestStaysForRawReads) {
     SCRIPTED_STREAM peer;

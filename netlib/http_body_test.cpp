@@ -8,6 +8,15 @@
 
 namespace {
 
+// A reader of its own for each call: what one call leaves buffered is lost,
+// so the checks of what stays unread see only what the call took.
+struct READER_OF {
+    explicit READER_OF(NET_STREAM* stream) : reader(stream) {}
+    operator BUFFERED_READER*() { return &reader; }
+    BUFFERED_READER reader;
+};
+READER_OF Reader(NET_STREAM* stream) { return READER_OF(stream); }
+
 struct BodyCase {
     const char* name;
     int32_t length;    // announced, 0 for none
@@ -25,7 +34,7 @@ TEST_P(BodyToBufferTable, StopsWhereItMust) {
     if (c.stall) peer.Stall().Bytes("late");
     char buffer[64];
     memset(buffer, 'Z', sizeof buffer);
-    ASSERT_EQ(ReceiveBodyToBuffer(&peer, 1, c.length, buffer, c.capacity), 0) << c.name;
+    ASSERT_EQ(ReceiveBodyToBuffer(Reader(&peer), 1, c.length, buffer, c.capacity), 0) << c.name;
     EXPECT_STREQ(buffer, c.want) << c.name;
 }
 
@@ -53,7 +62,7 @@ TEST(BodyToBuffer, SilentPeerEndsAfterOneWait) {
     SCRIPTED_STREAM peer;
     peer.Stall().Bytes("never read");
     char buffer[16] = "x";
-    EXPECT_EQ(ReceiveBodyToBuffer(&peer, 1, 0, buffer, sizeof buffer), 0);
+    EXPECT_EQ(ReceiveBodyToBuffer(Reader(&peer), 1, 0, buffer, sizeof buffer), 0);
     EXPECT_STREQ(buffer, "");
     EXPECT_EQ(peer.waits(), 1);
 }
@@ -63,7 +72,7 @@ TEST(BodyToBuffer, FailureAnswersCodeAndTerminatesWhatCame) {
     peer.Bytes("part").Fail(10054);
     char buffer[16];
     memset(buffer, 'Z', sizeof buffer);
-    EXPECT_EQ(ReceiveBodyToBuffer(&peer, 1, 100, buffer, sizeof buffer), 10054);
+    EXPECT_EQ(ReceiveBodyToBuffer(Reader(&peer), 1, 100, buffer, sizeof buffer), 10054);
     EXPECT_STREQ(buffer, "part");
 }
 
@@ -71,20 +80,20 @@ TEST(DrainBody, ReadsAwayTheLengthAndNoMore) {
     SCRIPTED_STREAM peer;
     std::string body(3000, 'b');
     peer.Bytes(body + "HTTP/1.0 200 OK\r\n");
-    EXPECT_EQ(DrainResponseBody(&peer, 3000, 1), 0);
+    EXPECT_EQ(DrainResponseBody(Reader(&peer), 3000, 1), 0);
     EXPECT_EQ(peer.Unread(), "HTTP/1.0 200 OK\r\n");
 }
 
 TEST(DrainBody, EndsAtCloseAndFailsOnStall) {
     SCRIPTED_STREAM closed;
     closed.Bytes("short").Close();
-    EXPECT_EQ(DrainResponseBody(&closed, 100, 1), 0);
+    EXPECT_EQ(DrainResponseBody(Reader(&closed), 100, 1), 0);
     SCRIPTED_STREAM stalled;
     stalled.Bytes("short").Stall();
-    EXPECT_EQ(DrainResponseBody(&stalled, 100, 1), -1);
+    EXPECT_EQ(DrainResponseBody(Reader(&stalled), 100, 1), -1);
     SCRIPTED_STREAM untouched;
     untouched.Bytes("next");
-    EXPECT_EQ(DrainResponseBody(&untouched, -5, 1), 0);
+    EXPECT_EQ(DrainResponseBody(Reader(&untouched), -5, 1), 0);
     EXPECT_EQ(untouched.Unread(), "next");
 }
 

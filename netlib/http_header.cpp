@@ -5,7 +5,6 @@
 #include "foundation/strings.h"
 #include "foundation/text_span.h"
 #include "netlib/debug_log.h"
-#include "netlib/stream_io.h"
 
 namespace {
 
@@ -126,17 +125,27 @@ void ApplyHeaderLine(const char* line, NETVANE_HTTP_HEADER* header) {
     }
 }
 
-int32_t ReadHttpHeader(NET_STREAM* stream, int32_t timeoutSeconds, NETVANE_HTTP_HEADER* header) {
+int32_t ReadHttpHeader(BUFFERED_READER* reader, int32_t timeoutSeconds,
+                       NETVANE_HTTP_HEADER* header, const READER_CLOCK* clock) {
     if (header == nullptr) return 0;
     memset(header, 0, sizeof *header);
     header->Close = 1;
+    READ_LIMIT limit(timeoutSeconds, kHttpHeaderBudget, clock);
     char line[kLineBuffer];
     for (;;) {
-        int32_t code = ReceiveLine(stream, line, sizeof line, timeoutSeconds);
+        READ_END end = READ_END::kLineFeed;
+        int32_t code = reader->ReadLineWithin(&limit, line, sizeof line, nullptr, &end);
         if (code != 0) return code;
         TrimRightControls(line);
         if (IsBlank(line)) return 0;
         DebugLog("  - %s", line);
         ApplyHeaderLine(line, header);
+        // A quiet or closed peer has nothing more of this header to send.
+        if (end == READ_END::kQuiet || end == READ_END::kClosed) return 0;
     }
+}
+
+int32_t ReadHttpHeader(NET_STREAM* stream, int32_t timeoutSeconds, NETVANE_HTTP_HEADER* header) {
+    BUFFERED_READER exact(stream, 1);
+    return ReadHttpHeader(&exact, timeoutSeconds, header);
 }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "netlib/http_body.h"
+#include "netlib/paced_stream.h"
 #include "netlib/scripted_stream.h"
 
 namespace {
@@ -196,6 +198,53 @@ TEST(HttpHeader, BlankLineOfControlsEndsHeader) {
     peer.Bytes("HTTP/1.0 200 OK\r\n \t\r\nLocation: /after\r\n\r\n");
     NETVANE_HTTP_HEADER h = Read(&peer);
     EXPECT_STREQ(h.Location, "");
+}
+
+TEST(HttpHeader, BodyBehindTheHeaderComesFromTheSameReader) {
+    SCRIPTED_STREAM peer;
+    peer.Bytes("HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nhello").Bytes("world");
+    BUFFERED_READER reader(&peer);
+    NETVANE_HTTP_HEADER h;
+    ASSERT_EQ(ReadHttpHeader(&reader, 5, &h), 0);
+    char body[64];
+    ASSERT_EQ(ReceiveBodyToBuffer(&reader, 5, h.ContentLength, body, sizeof body), 0);
+    EXPECT_STREQ(body, "helloworld");
+    EXPECT_EQ(peer.receives(), 2);
+}
+
+// A hostile origin cannot hold the reader past the time-out, nor make it
+// take more than the header budget.
+TEST(HttpHeader, EndlessLineFailsAsTooLong) {
+    SCRIPTED_STREAM peer;
+    peer.Bytes("HTTP/1.0 200 OK\r\nX-Big: ").Bytes(std::string(10 * 1024 * 1024, 'x'));
+    BUFFERED_READER reader(&peer);
+    NETVANE_HTTP_HEADER h;
+    EXPECT_EQ(ReadHttpHeader(&reader, 3, &h), kReadTooLong);
+    EXPECT_EQ(h.Status, 200);
+    EXPECT_LE(peer.receives(), 3);
+}
+
+TEST(HttpHeader, ManyShortLinesOverTheBudgetFailAsTooLong) {
+    std::string header = "HTTP/1.0 200 OK\r\n";
+    while (header.size() <= static_cast<size_t>(kHttpHeaderBudget)) header += "X-Pad: 0123456789\r\n";
+    SCRIPTED_STREAM peer;
+    peer.Bytes(header + "\r\n");
+    BUFFERED_READER reader(&peer);
+    NETVANE_HTTP_HEADER h;
+    EXPECT_EQ(ReadHttpHeader(&reader, 3, &h), kReadTooLong);
+}
+
+TEST(HttpHeader, TrickledHeaderFailsAtItsDeadline) {
+    MANUAL_CLOCK clock;
+    PACED_STREAM peer(&clock, 500);
+    peer.Bytes("HTTP/1.0 200 OK\r\n");
+    for (int i = 0; i < 100; ++i) peer.Bytes("X-Line: " + std::to_string(i) + "\r\n");
+    BUFFERED_READER reader(&peer);
+    NETVANE_HTTP_HEADER h;
+    const int64_t start = clock.now;
+    EXPECT_EQ(ReadHttpHeader(&reader, 3, &h, &clock), kReadTimedOut);
+    EXPECT_LE(clock.now - start, 3500);
+    EXPECT_EQ(h.Status, 200);
 }
 
 }  // namespace

@@ -32,25 +32,37 @@ constexpr int32_t kStatusProxyAuthRequired = 407;
 struct ROUTE {
     char host[kProxyHostCapacity];
     int32_t port;
+    // Only a proxy may ask for the proxy credentials: from an origin, a 407
+    // is just the response.
+    bool viaProxy;
 };
 
-// Owns the request's connection; closing twice is harmless.
+// Owns the request's connection and the one reader of it; closing twice is
+// harmless.
 class CONNECTION {
 public:
     ~CONNECTION() { Close(); }
     int32_t Open(const ROUTE& route, bool announce = true) {
         if (announce) DebugLog("Connecting to %s:%d", route.host, static_cast<int>(route.port));
-        return Netvane_OpenConnection(route.host, route.port, &socket_);
+        int32_t code = Netvane_OpenConnection(route.host, route.port, &socket_);
+        if (code != 0) return code;
+        stream_.reset(new SOCKET_STREAM(socket_));
+        reader_.reset(new BUFFERED_READER(stream_.get()));
+        return 0;
     }
     void Close() {
+        reader_.reset();
+        stream_.reset();
         if (socket_ != INVALID_SOCKET) Netvane_CloseConnection(socket_);
         socket_ = INVALID_SOCKET;
     }
-    SOCKET socket() const { return socket_; }
-    SOCKET_STREAM stream() const { return SOCKET_STREAM(socket_); }
+    NET_STREAM* stream() const { return stream_.get(); }
+    BUFFERED_READER* reader() const { return reader_.get(); }
 
 private:
     SOCKET socket_ = INVALID_SOCKET;
+    std::unique_ptr<SOCKET_STREAM> stream_;
+    std::unique_ptr<BUFFERED_READER> reader_;
 };
 
 struct FreeDeleter {
@@ -62,6 +74,7 @@ using HEAP_DATA = std::unique_ptr<char, FreeDeleter>;
 int32_t FindRoute(const char* host, int32_t port, const char* target, ROUTE* route) {
     int32_t code = Netvane_GetProxyForUrl(target, route->host, sizeof route->host, &route->port);
     if (code != 0) return code;
+    route->viaProxy = route->host[0] != '\0' || route->port != 0;
     if (route->host[0] == '\0') CopyBounded(route->host, host, sizeof route->host);
     if (route->port == 0) route->port = port;
     return 0;
@@ -70,11 +83,10 @@ int32_t FindRoute(const char* host, int32_t port, const char* target, ROUTE* rou
 // Sends the request and the data behind it, then reads the answer's header.
 int32_t Exchange(CONNECTION* connection, const REQUEST_TEXT& request, const char* data,
                  int32_t length, int32_t timeout, NETVANE_HTTP_HEADER* header) {
-    SOCKET_STREAM stream = connection->stream();
-    int32_t code = SendBytes(&stream, request.text(), request.length());
-    if (code == 0 && data != nullptr) code = SendBytes(&stream, data, length);
+    int32_t code = SendBytes(connection->stream(), request.text(), request.length());
+    if (code == 0 && data != nullptr) code = SendBytes(connection->stream(), data, length);
     if (code != 0) return code;
-    return ReadHttpHeader(&stream, timeout, header);
+    return ReadHttpHeader(connection->reader(), timeout, header);
 }
 
 // Readies the connection for the authorized repetition: a proxy that asked
@@ -85,8 +97,7 @@ int32_t PrepareRepeat(CONNECTION* connection, const ROUTE& route, int32_t timeou
         connection->Close();
         return connection->Open(route, announce);
     }
-    SOCKET_STREAM stream = connection->stream();
-    DrainResponseBody(&stream, header.ContentLength, timeout);
+    DrainResponseBody(connection->reader(), header.ContentLength, timeout);
     return 0;
 }
 
@@ -99,9 +110,8 @@ int32_t Authorize(CONNECTION* connection, const ROUTE& route, int32_t timeout,
     if (!soFar.fits()) return ERROR_INSUFFICIENT_BUFFER;
     int32_t code = PrepareRepeat(connection, route, timeout, header, announce);
     if (code != 0) return code;
-    return Netvane_HttpGetProxyAuthorization(header.ProxyAuthenticate, target, soFar.text(),
-                                             connection->socket(), timeout, value,
-                                             kAuthorizationCapacity);
+    return GetProxyAuthorization(header.ProxyAuthenticate, target, soFar.text(),
+                                 connection->reader(), timeout, value, kAuthorizationCapacity);
 }
 
 // Opens the route's connection and makes the first exchange.
@@ -116,12 +126,11 @@ int32_t OpenAndAsk(CONNECTION* connection, const ROUTE& route, const REQUEST_TEX
 int32_t ReceiveBody(CONNECTION* connection, int32_t timeout, const NETVANE_HTTP_HEADER& header,
                     char* output, int32_t capacity, int32_t flags) {
     const int32_t length = header.ContentLength > 0 ? header.ContentLength : 0;
-    SOCKET_STREAM stream = connection->stream();
     if ((flags & NETVANE_BODY_TO_FILE) != 0) {
-        return ReceiveBodyToFile(&stream, timeout, length, output);
+        return ReceiveBodyToFile(connection->reader(), timeout, length, output);
     }
     if ((flags & NETVANE_BODY_TO_BUFFER) != 0) {
-        return ReceiveBodyToBuffer(&stream, timeout, length, output, capacity);
+        return ReceiveBodyToBuffer(connection->reader(), timeout, length, output, capacity);
     }
     return 0;
 }
@@ -158,7 +167,7 @@ int32_t GetRequest(const char* host, int32_t port, const char* target, const cha
     code = OpenAndAsk(&connection, route, first, nullptr, 0, timeout, header);
     if (code != 0) return code;
 
-    if (header->Status == kStatusProxyAuthRequired) {
+    if (header->Status == kStatusProxyAuthRequired && route.viaProxy) {
         REQUEST_TEXT soFar;
         AddRequestStart(&soFar, method, target, host);
         soFar.Add(extraLines);
@@ -226,7 +235,7 @@ int32_t PostRequest(const char* host, int32_t port, const char* target, int32_t 
     code = OpenAndAsk(&connection, route, first, content.get(), length, timeout, header);
     if (code != 0) return code;
 
-    if (header->Status == kStatusProxyAuthRequired) {
+    if (header->Status == kStatusProxyAuthRequired && route.viaProxy) {
         // The carrier of a handshake has no body.
         REQUEST_TEXT soFar;
         AddRequestStart(&soFar, "POST", target, host);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -55,6 +56,38 @@ TEST_F(HttpRequest, ExtraLinesAndHeadMethod) {
     EXPECT_EQ(r.body, "");
     EXPECT_EQ(peer.received(0),
               "HEAD /q?a=1 HTTP/1.0\r\nHost: 127.0.0.1\r\nAccept: */*\r\nX-A: b\r\n\r\n");
+}
+
+// A hostile origin ends the request within twice the time-out, with a code
+// that says why, and its header never runs on into the body.
+TEST_F(HttpRequest, HostileHeaderEndsWithinTwiceTheTimeOut) {
+    struct CASE {
+        const char* name;
+        std::vector<PEER::STEP> reply;
+        int32_t code;
+    };
+    std::vector<PEER::STEP> trickle = {PEER::Send("HTTP/1.0 200 OK\r\n")};
+    for (int i = 0; i < 16; ++i) {
+        trickle.push_back(PEER::Pause(500));
+        trickle.push_back(PEER::Send("X-Line: " + std::to_string(i) + "\r\n"));
+    }
+    const CASE cases[] = {
+        {"10 MB header line",
+         {PEER::Send("HTTP/1.0 200 OK\r\nX-Big: " + std::string(10 * 1024 * 1024, 'x'))},
+         WSAEMSGSIZE},
+        {"one line every half second", trickle, WSAETIMEDOUT},
+    };
+    for (const CASE& c : cases) {
+        std::vector<PEER::STEP> script = {PEER::ReadRequest()};
+        script.insert(script.end(), c.reply.begin(), c.reply.end());
+        script.push_back(PEER::Close());
+        PEER peer({script});
+        const auto start = std::chrono::steady_clock::now();
+        Response r = Get(peer, "/h", NETVANE_BODY_TO_BUFFER, 4096, nullptr, 3);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(r.code, c.code) << c.name;
+        EXPECT_LT(took, std::chrono::seconds(6)) << c.name;
+    }
 }
 
 TEST_F(HttpRequest, WithoutBodyFlagNothingIsRead) {
@@ -150,7 +183,20 @@ TEST_F(HttpRequest, RefusedConnectionLeavesRecordUntouched) {
     EXPECT_EQ(header.Status, 0x5A5A5A5A);
 }
 
-TEST_F(HttpRequest, ProxyChallengeKeepAliveIsAnsweredOnTheSameConnection) {
+// The peer plays the proxy of every request, with no credentials stored.
+class HttpRequestThroughProxy : public HttpRequest {
+protected:
+    ~HttpRequestThroughProxy() override { Netvane_SetProxyConfig(nullptr); }
+    void UseProxy(const PEER& peer) {
+        NETVANE_PROXY_CONFIG config = {};
+        config.ProxyMode = 1;
+        config.ProxyHost = "127.0.0.1";
+        config.ProxyPort = static_cast<uint32_t>(peer.port());
+        Netvane_SetProxyConfig(&config);
+    }
+};
+
+TEST_F(HttpRequestThroughProxy, ProxyChallengeKeepAliveIsAnsweredOnTheSameConnection) {
     PEER peer({{PEER::ReadRequest(),
                 PEER::Send("HTTP/1.0 407 Proxy Authentication Required\r\n"
                            "Proxy-Authenticate: Basic realm=\"p\"\r\n"
@@ -159,6 +205,7 @@ TEST_F(HttpRequest, ProxyChallengeKeepAliveIsAnsweredOnTheSameConnection) {
                 PEER::Send("HTTP/1.0 407 Again\r\nProxy-Connection: keep-alive\r\n"
                            "Content-Length: 4\r\n\r\nnope"),
                 PEER::Close()}});
+    UseProxy(peer);
     Response r = Get(peer, "/r", NETVANE_BODY_TO_BUFFER, 64, "X-A: 1\r\n");
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.header.Status, 407);
@@ -171,7 +218,7 @@ TEST_F(HttpRequest, ProxyChallengeKeepAliveIsAnsweredOnTheSameConnection) {
               "Proxy-Connection: Keep-Alive\r\nX-A: 1\r\n\r\n");
 }
 
-TEST_F(HttpRequest, ProxyChallengeWithCloseIsAnsweredOnANewConnection) {
+TEST_F(HttpRequestThroughProxy, ProxyChallengeWithCloseIsAnsweredOnANewConnection) {
     const PEER::SCRIPT challenge = {
         PEER::ReadRequest(),
         PEER::Send("HTTP/1.0 407 Denied\r\nProxy-Authenticate: Basic realm=\"p\"\r\n"
@@ -180,6 +227,7 @@ TEST_F(HttpRequest, ProxyChallengeWithCloseIsAnsweredOnANewConnection) {
     const PEER::SCRIPT answer = {PEER::ReadRequest(),
                                  PEER::Send("HTTP/1.0 200 OK\r\n\r\nfine"), PEER::Close()};
     PEER peer({challenge, answer});
+    UseProxy(peer);
     Response r = Get(peer, "/r", NETVANE_BODY_TO_BUFFER);
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.header.Status, 200);
@@ -264,11 +312,12 @@ TEST_F(HttpRequest, PostWithoutDataOrWithMissingFileDoesNotConnect) {
     EXPECT_EQ(peer.accepted(), 0);
 }
 
-TEST_F(HttpRequest, PostChallengeRepeatsWithDataAndConnectionLineFirst) {
+TEST_F(HttpRequestThroughProxy, PostChallengeRepeatsWithDataAndConnectionLineFirst) {
     PEER peer({{PEER::ReadRequest(),
                 PEER::Send("HTTP/1.0 407 Denied\r\nProxy-Authenticate: Basic realm=\"p\"\r\n"
                            "Proxy-Connection: keep-alive\r\nContent-Length: 0\r\n\r\n"),
                 PEER::ReadRequest(), PEER::Send("HTTP/1.0 200 OK\r\n\r\nok"), PEER::Close()}});
+    UseProxy(peer);
     NETVANE_HTTP_HEADER header;
     std::string body;
     EXPECT_EQ(Post(peer, "d=1", NETVANE_POST_DATA_TEXT | NETVANE_BODY_TO_BUFFER, &header, &body),

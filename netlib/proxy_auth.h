@@ -12,4 +12,10 @@
 // the proxy authorization source of this folder.
 #pragma once
 
+#include "netlib/buffered_reader.h"
 #include "netlib/netvane.h"
+
+// The export's work on a connection whose reader the request already holds.
+int32_t GetProxyAuthorization(const char* challenge, const char* target, const char* headerSoFar,
+                              BUFFERED_READER* reader, int32_t timeoutSeconds, char* value,
+                              int32_t capacity);

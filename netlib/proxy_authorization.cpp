@@ -43,7 +43,7 @@ void SplitDomainUser(const char* name, char* domain, char* user) {
 
 }  // namespace
 
-int32_t RunNtlmExchange(NET_STREAM* stream, const char* headerSoFar, const char* userName,
+int32_t RunNtlmExchange(BUFFERED_READER* reader, const char* headerSoFar, const char* userName,
                         const char* password, const char* workstation, int32_t timeoutSeconds,
                         char* out, int32_t capacity) {
     if (capacity > 0) out[0] = 0;
@@ -66,14 +66,14 @@ int32_t RunNtlmExchange(NET_STREAM* stream, const char* headerSoFar, const char*
     if (!carrier) return 14;
     FormatBounded(carrier.get(), (int)carrierLength, "%s%s%s\r\n\r\n", headerSoFar, kLine, type1);
     DebugLog("Sending HTTP NTLM challenge: %s%s%s\r\n\r\n", headerSoFar, kLine, kMaskedSecret);
-    int32_t code = SendText(stream, carrier.get());
+    int32_t code = SendText(reader->stream(), carrier.get());
     if (code != 0) return code;
 
     DebugLog("Waiting for NTLM response");
     NETVANE_HTTP_HEADER header;
-    code = ReadHttpHeader(stream, timeoutSeconds, &header);
+    code = ReadHttpHeader(reader, timeoutSeconds, &header);
     if (code != 0) return code;
-    DrainResponseBody(stream, header.ContentLength, timeoutSeconds);
+    DrainResponseBody(reader, header.ContentLength, timeoutSeconds);
 
     NtlmSetUser(session.get(), user);
     NtlmSetPassword(session.get(), password);
@@ -104,7 +104,7 @@ int32_t BuildProxyAuthorization(const PROXY_AUTH_INPUT* input, char* value, int3
             break;
         case ProxyAuthNtlm:
             word = "NTLM";
-            code = RunNtlmExchange(input->stream, input->headerSoFar, settings.user,
+            code = RunNtlmExchange(input->reader, input->headerSoFar, settings.user,
                                    settings.password, input->workstation, input->timeoutSeconds,
                                    scheme, sizeof scheme);
             break;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "netlib/net_stream.h"
+#include "netlib/buffered_reader.h"
 
 constexpr int32_t kAuthUnknownScheme = (int32_t)0x8007202A;
 constexpr int32_t kAuthNoNtlmComponent = (int32_t)0x80070008;
@@ -14,7 +14,7 @@ struct PROXY_AUTH_INPUT {
     const char* challenge;    // the stored Proxy-Authenticate text
     const char* target;       // the URL of the request line
     const char* headerSoFar;  // the repeated request without its end
-    NET_STREAM* stream;       // the open proxy connection (NTLM only)
+    BUFFERED_READER* reader;  // the open proxy connection (NTLM only)
     const char* workstation;  // this computer's DNS name (NTLM only)
     int32_t timeoutSeconds;
     int64_t now;  // seconds since 1970, for the Digest client nonce
@@ -28,6 +28,6 @@ int32_t BuildProxyAuthorization(const PROXY_AUTH_INPUT* input, char* value, int3
 // The NTLM exchange: sends the request once more with the type 1 message,
 // reads the proxy's challenge and answers the type 3 message in out (""
 // when the component produced none).
-int32_t RunNtlmExchange(NET_STREAM* stream, const char* headerSoFar, const char* userName,
+int32_t RunNtlmExchange(BUFFERED_READER* reader, const char* headerSoFar, const char* userName,
                         const char* password, const char* workstation, int32_t timeoutSeconds,
                         char* out, int32_t capacity);

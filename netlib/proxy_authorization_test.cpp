@@ -27,8 +27,9 @@ void Install(const char* user, const char* password) {
 }
 
 int32_t Authorize(const char* challenge, NET_STREAM* stream, char* value, int32_t capacity) {
+    BUFFERED_READER reader(stream);
     PROXY_AUTH_INPUT input = {challenge, "http://origin.test/a/b", "GET http://origin.test/a/b HTTP/1.0\r\nHost: origin.test\r\n",
-                              stream, "ws1.corp.test", 1, 1700000000};
+                              &reader, "ws1.corp.test", 1, 1700000000};
     return BuildProxyAuthorization(&input, value, capacity);
 }
 
@@ -115,7 +116,8 @@ TEST(ProxyAuthorization, NtlmCarrierIsNotCut) {
     SCRIPTED_STREAM stream;
     stream.Bytes("HTTP/1.0 407 x\r\n\r\n");
     char value[1000];
-    RunNtlmExchange(&stream, header.c_str(), "joe", "pw", "ws", 1, value, sizeof value);
+    BUFFERED_READER reader(&stream);
+    RunNtlmExchange(&reader, header.c_str(), "joe", "pw", "ws", 1, value, sizeof value);
     EXPECT_EQ(header, stream.sent().substr(0, header.size()));
     EXPECT_EQ("\r\n\r\n", stream.sent().substr(stream.sent().size() - 4));
     // No NTLM challenge in the answer: no type 3 message, yet no failure.
@@ -125,7 +127,8 @@ TEST(ProxyAuthorization, NtlmCarrierIsNotCut) {
 TEST(ProxyAuthorization, NtlmFailedStepsAnswerTheirCodes) {
     FAILING_SEND_STREAM refusing(0, 10053);
     char value[1000];
-    EXPECT_EQ(10053, RunNtlmExchange(&refusing, "GET / HTTP/1.0\r\n", "u", "p", "ws", 1, value, sizeof value));
+    BUFFERED_READER reader(&refusing);
+    EXPECT_EQ(10053, RunNtlmExchange(&reader, "GET / HTTP/1.0\r\n", "u", "p", "ws", 1, value, sizeof value));
 }
 
 }  // namespace

@@ -138,6 +138,36 @@ TEST_F(Proxy, NtlmRoundThroughTheProxy) {
     EXPECT_LT(type1, type3);
 }
 
+// With no proxy for the request, a 407 comes from the origin itself: it is
+// the response, and the stored proxy credentials never go there.
+TEST_F(Proxy, OriginAskingForProxyCredentialsGetsNone) {
+    const PEER::SCRIPT origin = {
+        PEER::ReadRequest(),
+        PEER::Send("HTTP/1.0 407 Proxy Authentication Required\r\n"
+                   "Proxy-Authenticate: Basic realm=\"p\"\r\nContent-Length: 4\r\n\r\ngive"),
+        PEER::Close()};
+    for (int32_t mode : {0, 2}) {
+        PEER script(mode == 2 ? std::vector<PEER::SCRIPT>{ServeScript()} : std::vector<PEER::SCRIPT>{});
+        PEER peer({origin});
+        const std::string scriptUrl = "http://127.0.0.1:" + std::to_string(script.port()) + "/direct.pac";
+        NETVANE_PROXY_CONFIG config = {};
+        config.ProxyMode = static_cast<uint32_t>(mode);
+        config.AutoConfigUrl = scriptUrl.c_str();
+        config.ProxyUser = "CORP\\joe";
+        config.ProxyPassword = "s3cret";
+        ASSERT_EQ(0, Netvane_SetProxyConfig(&config));
+        NETVANE_HTTP_HEADER header;
+        char body[64];
+        EXPECT_EQ(0, Netvane_HttpGetRequest("127.0.0.1", peer.port(), "http://direct.test/r", nullptr,
+                                            2, &header, body, sizeof body, NETVANE_BODY_TO_BUFFER))
+            << mode;
+        EXPECT_EQ(407, header.Status) << mode;
+        EXPECT_STREQ("give", body) << mode;
+        EXPECT_EQ(1, peer.accepted()) << mode;
+        EXPECT_EQ(std::string::npos, peer.received(0).find("Proxy-Authorization")) << mode;
+    }
+}
+
 // The export on its own: Basic needs no exchange; NTLM names this computer.
 TEST_F(Proxy, AuthorizationExport) {
     InstallFixedProxy(1);

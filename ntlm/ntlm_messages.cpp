@@ -80,19 +80,17 @@ int NtlmParseChallenge(const uint8_t* message, uint32_t length, NTLM_CHALLENGE* 
     if (memcmp(message, kSignature, 8) != 0) return NtlmParseBadSignature;
     if (Read32(message + 8) != 2) return NtlmParseWrongType;
 
-    uint32_t nameLength = Read16(message + 12);
-    uint32_t nameOffset = Read32(message + 16);
-    if (nameLength && (nameOffset > length || nameLength > length - nameOffset))
-        return NtlmParseBadField;
-
+    // The target name is never used: one that lies outside the message, as
+    // some proxies send it, reads as empty instead of refusing the challenge.
     NTLM_CHALLENGE parsed;
     memset(&parsed, 0, sizeof parsed);
     parsed.flags = Read32(message + 20);
     memcpy(parsed.serverChallenge, message + 24, 8);
 
     // Messages of the oldest form end after the reserved bytes and carry no
-    // attribute list.
-    if (length >= 48) {
+    // attribute list; neither does one that does not announce it, whose
+    // payload may begin where the list's fields would be.
+    if (length >= 48 && (parsed.flags & NTLM_NEGOTIATE_TARGET_INFO) != 0) {
         uint32_t infoLength = Read16(message + 40);
         uint32_t infoOffset = Read32(message + 44);
         if (infoLength) {

@@ -74,6 +74,37 @@ TEST(NtlmMessages, ServerTimestampReplacesTheClientTime) {
     EXPECT_EQ("1122334455667788", Hex(out + ntOffset + 16 + 8, 8));
 }
 
+// A proxy's challenge whose target name points far outside the message and
+// that announces no attribute list: the name reads as empty, and the NTLMv2
+// response binds an empty list. In the proxy's own form the name's bytes
+// follow at once where a list's fields would be.
+TEST(NtlmMessages, TargetNameOutsideTheMessageReadsAsEmpty) {
+    const std::string shortForm =
+        "4e544c4d53535000020000000c000c00aeaaaaaa058208000123456789abcdef0000000000000000";
+    const std::string proxyForm =
+        "4e544c4d535350000200000009000900aeaaaaaa06820800ab18368f4e7c0f2c"
+        "0000000000003a00574f524b47524f5550";
+    for (const std::string& hex : {shortForm, shortForm + "0000000000000000", proxyForm}) {
+        std::vector<uint8_t> type2 = FromHex(hex.c_str());
+        NTLM_CHALLENGE challenge;
+        ASSERT_EQ(NtlmParseOk, NtlmParseChallenge(type2.data(), (uint32_t)type2.size(), &challenge))
+            << hex.size();
+        EXPECT_EQ(0u, challenge.targetInfoLength);
+        NTLM_CREDENTIALS credentials = {"u", "D", "p", "ws"};
+        uint8_t out[512];
+        int length = NtlmBuildAuthenticate(&challenge, &credentials, kClientChallenge, 0x0102030405060708ULL,
+                                           out, sizeof out);
+        ASSERT_GT(length, 0);
+        // Proof, then the blob: version, reserved, time, client challenge,
+        // reserved, an empty list (its end marker) and the closing zeros.
+        uint32_t ntLength = Read16(out + 20);
+        uint32_t ntOffset = Read32(out + 24);
+        EXPECT_EQ(16u + 28u + 4u, ntLength);
+        EXPECT_EQ("0101000000000000" "0807060504030201" "aaaaaaaaaaaaaaaa" "00000000" "00000000",
+                  Hex(out + ntOffset + 16, 32));
+    }
+}
+
 struct BadChallenge {
     const char* name;
     const char* hex;
@@ -90,9 +121,6 @@ TEST(NtlmMessages, MalformedChallengesAreRefused) {
         {"type 1 instead of 2",
          "4e544c4d53535000010000000000000000000000018280a20123456789abcdef0000000000000000",
          NtlmParseWrongType},
-        {"target name beyond the end",
-         "4e544c4d5353500002000000ff00ff0020000000018280a20123456789abcdef0000000000000000",
-         NtlmParseBadField},
         {"target info offset wraps",
          "4e544c4d53535000020000000000000030000000018280a20123456789abcdef"
          "000000000000000008000800fcffffff",

@@ -375,3 +375,71 @@ TEST_F(ServicePools, AStopDuringALongCopyEndsTheServiceSoonWithoutTheCopysEnd) {
         RemoveIfInstalled();
     }
 }
+
+namespace {
+
+std::string PopupObject(const std::string& name, const std::string& title) {
+    return "<POPUP Name=\"" + name + "\"><PLUGS><PLUG Type=\"in\" Dir=\"west\" Pos=\"0\" Id=\"1\" Val=\"-1\"/>"
+           "<PLUG Type=\"out\" Dir=\"east\" Pos=\"0\" Id=\"2\" Val=\"-1\"/></PLUGS>"
+           "<Buttons>yes,no</Buttons><Title>" + title + "</Title><Text>Go on?</Text></POPUP>\n";
+}
+
+bool BoxShownWithin(const std::string& caption, DWORD milliseconds) {
+    for (DWORD waited = 0; waited <= milliseconds; waited += 50) {
+        if (FindWindowA("#32770", caption.c_str()) != nullptr) return true;
+        Sleep(50);
+    }
+    return false;
+}
+
+// Where a window manager is expected, Wine waits up to two seconds for it
+// whenever a window of the program closes, as on a user's desktop.
+class ManagedServiceWindows {
+public:
+    ManagedServiceWindows() {
+        HKEY handle;
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_WRITE, nullptr, &handle, nullptr) !=
+            ERROR_SUCCESS)
+            return;
+        RegSetValueExA(handle, "Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>("Y"), 2);
+        RegCloseKey(handle);
+    }
+    ~ManagedServiceWindows() { RegDeleteKeyA(HKEY_CURRENT_USER, kKey); }
+
+private:
+    static constexpr const char* kKey = "Software\\Wine\\AppDefaults\\Plinmark.exe\\X11 Driver";
+};
+
+}  // namespace
+
+TEST_F(ServicePools, AStopWithFourPopupBoxesUpWaitsForNone) {
+    Set("Settings", "ExecuteInfoLevel", "4");
+    ManagedServiceWindows managed;
+    std::string objects = Immediate("Boxes start");
+    std::string links;
+    for (int i = 1; i <= 4; ++i) {
+        const std::string name = "Box " + std::to_string(i);
+        objects += PopupObject(name, "plm service box " + std::to_string(i));
+        links += Link("Boxes start", 1, name);
+    }
+    WritePool("boxes.vexil", PoolXml("boxes", objects, links));
+    InstallAndStart();
+    for (int i = 1; i <= 4; ++i)
+        ASSERT_TRUE(BoxShownWithin("plm service box " + std::to_string(i), kReportsMs)) << i << "\n" << Log();
+
+    const DWORD stopping = GetTickCount();
+    SERVICE_STATUS status = StopAndWait();
+    const DWORD took = GetTickCount() - stopping;
+    EXPECT_EQ(status.dwCurrentState, static_cast<DWORD>(SERVICE_STOPPED)) << Log();
+    // The loop sees the stop within its idle second; one box waited for
+    // would add two seconds by itself.
+    EXPECT_LT(took, 4000u);
+    std::string log = Log();
+    for (int i = 1; i <= 4; ++i) {
+        const std::string name = "Box " + std::to_string(i);
+        EXPECT_FALSE(BoxShownWithin("plm service box " + std::to_string(i), 0)) << i;
+        EXPECT_TRUE(Contains(log, RunReport(name, "ThreadKilled") + "\r\n")) << log;
+        for (const std::string& text : LogTexts(log)) EXPECT_FALSE(IsRunReport(text, name, "ExecEnd")) << text;
+    }
+    ExpectStoppedLast();
+}

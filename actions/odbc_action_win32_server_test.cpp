@@ -1,0 +1,245 @@
+// The ODBC action against PostgreSQL 15 through psqlODBC (scripts/peers.d/
+// postgres.sh: loopback port 5432, user and database plmtest). The build
+// names the configuration files and the peer's control directory in the
+// environment; the fixture writes the data source and the tables.
+#include "actions/odbc_action.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "actions/action_test_support.h"
+#include "engine/run_context.h"
+#include "tests/support/test_support.h"
+
+using actiontest::REPORT_LOG;
+
+namespace {
+
+constexpr int kPostgresPort = 5432;
+const char* const kUser = "plmtest";
+const char* const kPassword = "plm-pass";
+
+std::string Env(const char* name) {
+    const char* value = getenv(name);
+    return value != nullptr ? value : "";
+}
+
+std::string WindowsPath(std::string unixPath) {
+    for (char& c : unixPath)
+        if (c == '/') c = '\\';
+    return "Z:" + unixPath;
+}
+
+// Plain driver manager calls, so that the checks do not rest on the action.
+class PLAIN_CONNECTION {
+public:
+    PLAIN_CONNECTION() {
+        ok_ = SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_) == SQL_SUCCESS &&
+              SQL_SUCCEEDED(SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION,
+                                          reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0)) &&
+              SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_) == SQL_SUCCESS &&
+              SQL_SUCCEEDED(SQLConnect(dbc_, (SQLCHAR*)"plmpg", SQL_NTS, (SQLCHAR*)kUser, SQL_NTS,
+                                       (SQLCHAR*)kPassword, SQL_NTS));
+        connected_ = ok_;
+    }
+    ~PLAIN_CONNECTION() {
+        if (connected_) SQLDisconnect(dbc_);
+        if (dbc_ != SQL_NULL_HDBC) SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+        if (env_ != SQL_NULL_HENV) SQLFreeHandle(SQL_HANDLE_ENV, env_);
+    }
+    bool Run(const std::string& sql) {
+        SQLHSTMT stmt = SQL_NULL_HSTMT;
+        if (!ok_ || SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt) != SQL_SUCCESS) return false;
+        SQLRETURN rc = SQLExecDirect(stmt, (SQLCHAR*)sql.c_str(), SQL_NTS);
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        return SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA;
+    }
+    // The first column of the first row, or "(none)".
+    std::string Value(const std::string& sql) {
+        SQLHSTMT stmt = SQL_NULL_HSTMT;
+        if (!ok_ || SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt) != SQL_SUCCESS) return "(none)";
+        std::string value = "(none)";
+        char buffer[4000];
+        SQLLEN indicator = 0;
+        if (SQL_SUCCEEDED(SQLExecDirect(stmt, (SQLCHAR*)sql.c_str(), SQL_NTS)) &&
+            SQL_SUCCEEDED(SQLFetch(stmt)) &&
+            SQL_SUCCEEDED(SQLGetData(stmt, 1, SQL_C_CHAR, buffer, sizeof buffer, &indicator)))
+            value = indicator == SQL_NULL_DATA ? "(null)" : buffer;
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        return value;
+    }
+    bool ok() const { return ok_; }
+
+private:
+    SQLHENV env_ = SQL_NULL_HENV;
+    SQLHDBC dbc_ = SQL_NULL_HDBC;
+    bool ok_ = false;
+    bool connected_ = false;
+};
+
+// Asks the peer's watcher for one thing and waits for its answer.
+bool ControlPeer(const char* word) {
+    const std::string dir = WindowsPath(Env("PLM_PG_CONTROL"));
+    const std::string request = dir + "\\" + word + ".req";
+    const std::string done = dir + "\\" + word + ".done";
+    DeleteFileA(done.c_str());
+    if (!testsupport::WriteFile(request, word)) return false;
+    for (int i = 0; i < 600; ++i) {
+        if (GetFileAttributesA(done.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+        Sleep(50);
+    }
+    return false;
+}
+
+class PostgresEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        const std::string dir = Env("PLM_ODBC_DIR");
+        ASSERT_FALSE(dir.empty()) << "run through ctest: the build names the ODBC files";
+        ASSERT_TRUE(testsupport::WriteFile(WindowsPath(dir + "/odbcinst.ini"),
+                                           "[PlmPostgres]\nDriver=" + Env("PLM_PG_DRIVER") + "\n"));
+        ASSERT_TRUE(testsupport::WriteFile(
+            WindowsPath(dir + "/odbc.ini"),
+            "[plmpg]\nDriver=PlmPostgres\nServername=127.0.0.1\nPort=" +
+                std::to_string(kPostgresPort) +
+                "\nDatabase=plmtest\nConnSettings=SET client_encoding TO 'WIN1252'\n"
+                // Rows in batches from a server cursor, so that a fetch in
+                // the middle of the rows still talks to the server.
+                "UseDeclareFetch=1\nFetch=100\n"));
+        PLAIN_CONNECTION db;
+        ASSERT_TRUE(db.ok()) << "PostgreSQL does not answer on 127.0.0.1:" << kPostgresPort;
+        for (const char* sql :
+             {"DROP TABLE IF EXISTS victim", "DROP TABLE IF EXISTS notes",
+              "DROP TABLE IF EXISTS arrays", "DROP TABLE IF EXISTS big",
+              "CREATE TABLE victim(x INTEGER)", "CREATE TABLE notes(form TEXT, txt TEXT)",
+              "CREATE TABLE arrays(a TEXT[])", "CREATE TABLE big(id INTEGER, a TEXT, b TEXT, c INTEGER)",
+              "INSERT INTO big SELECT g, 'a' || g, 'b' || g, g * 2 FROM generate_series(1, 100000) g"})
+            ASSERT_TRUE(db.Run(sql)) << sql;
+    }
+};
+
+const ::testing::Environment* const kPostgres =
+    ::testing::AddGlobalTestEnvironment(new PostgresEnvironment);
+
+struct OBJECT_UNDER_TEST {
+    REPORT_LOG log;
+    ACTION_ODBC odbc{&log};
+    RUN_CONTEXT context;
+
+    explicit OBJECT_UNDER_TEST(const std::string& statement, const char* multi = "0") {
+        odbc.SetAttributeByName("Name", "Query");
+        odbc.SetAttributeByName("Qualifier", "Q");
+        odbc.SetAttributeByName("Datasource", "plmpg");
+        odbc.SetAttributeByName("UserId", kUser);
+        char scrambled[100];
+        GetPasswordAttribute(kPassword, scrambled, sizeof scrambled);
+        odbc.SetAttributeByName("Password", scrambled);
+        odbc.SetAttributeByName("Statement", statement.c_str());
+        odbc.SetAttributeByName("MultiExecute", multi);
+        odbc.Reset();
+    }
+    int Next() { return actiontest::WaitForEnd(&odbc); }
+    std::vector<std::string> Problems() {
+        std::vector<std::string> keys;
+        for (const actiontest::REPORT& r : log.Reports())
+            if (r.level == 3) keys.push_back(r.key);
+        return keys;
+    }
+};
+
+}  // namespace
+
+// Statements whose quoting once let an outside line run as SQL, and the
+// plain forms: the value arrives as it was, and no table is dropped.
+TEST(OdbcPostgres, OutsideValuesArriveByteForByteAndRunNothing) {
+    const std::string hostile = "1); DROP TABLE victim; --";
+    const std::string mixed = "it's \\ {Name} ; $$ \"q\" [x] \xE9";
+    struct CASE {
+        const char* form;
+        const char* statement;
+        const char* check;  // the value as stored; %s is the form
+    } cases[] = {
+        {"d", "INSERT INTO notes(form, txt) VALUES($$d$$, {LineContent})", "txt"},
+        {"c", "/* outer /* inner */ it's */ INSERT INTO notes VALUES('c', {LineContent})", "txt"},
+        {"p", "INSERT INTO notes VALUES('p', '{LineContent}')", "txt"},
+        {"b", "INSERT INTO notes VALUES('b', {LineContent})", "txt"},
+        {"m", "INSERT INTO notes VALUES('m', 'pre ''{LineContent}'' post')", "txt"},
+    };
+    for (const std::string& value : {hostile, mixed}) {
+        for (const CASE& c : cases) {
+            SCOPED_TRACE(std::string(c.statement) + " / " + value);
+            PLAIN_CONNECTION db;
+            ASSERT_TRUE(db.Run(std::string("DELETE FROM notes WHERE form = '") + c.form + "'"));
+            OBJECT_UNDER_TEST t(c.statement);
+            t.context.SetTextVariable("LineContent", value.c_str(), OriginOutside);
+            t.odbc.Execute(&t.context);
+            EXPECT_EQ(t.Next(), PollStop);
+            EXPECT_TRUE(t.Problems().empty()) << t.Problems()[0];
+            EXPECT_EQ(db.Value("SELECT count(*) FROM victim"), "0");
+            const std::string expected = c.form[0] == 'm' ? "pre '" + value + "' post" : value;
+            EXPECT_EQ(db.Value(std::string("SELECT txt FROM notes WHERE form = '") + c.form + "'"),
+                      expected);
+        }
+        PLAIN_CONNECTION db;
+        ASSERT_TRUE(db.Run("DELETE FROM arrays"));
+        OBJECT_UNDER_TEST t("INSERT INTO arrays VALUES(ARRAY[']', {LineContent}])");
+        t.context.SetTextVariable("LineContent", value.c_str(), OriginOutside);
+        t.odbc.Execute(&t.context);
+        EXPECT_EQ(t.Next(), PollStop);
+        EXPECT_EQ(db.Value("SELECT count(*) FROM victim"), "0");
+        EXPECT_EQ(db.Value("SELECT a[2] FROM arrays"), value);
+    }
+}
+
+// A server that goes away in the middle of the rows ends the run with Error
+// and its SQL state, never with OutOfData as if the rows were complete.
+TEST(OdbcPostgres, ServerStoppedMidFetchIsAnError) {
+    OBJECT_UNDER_TEST t("SELECT * FROM big ORDER BY id", "1");
+    t.odbc.Execute(&t.context);
+    for (int row = 0; row < 10; ++row) ASSERT_EQ(t.Next(), PollMulti);
+    ASSERT_TRUE(ControlPeer("stop"));
+    int state = PollMulti;
+    int32_t rows = 10;
+    while ((state = t.Next()) == PollMulti) ++rows;
+    ASSERT_TRUE(ControlPeer("start"));
+    EXPECT_LT(rows, 100000);
+    EXPECT_EQ(state, PollEnd);
+    EXPECT_EQ(t.context.ResultCode(), ResultError);
+    std::vector<std::string> problems = t.Problems();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].find(": "), 5u) << problems[0];
+}
+
+// A server frozen in the middle of the rows holds only this run: Poll keeps
+// answering at once, and the stop ends the run within the worker's bound.
+TEST(OdbcPostgres, ServerFrozenMidFetchHoldsNothingElse) {
+    OBJECT_UNDER_TEST t("SELECT * FROM big ORDER BY id", "1");
+    t.odbc.Execute(&t.context);
+    for (int row = 0; row < 10; ++row) ASSERT_EQ(t.Next(), PollMulti);
+    ASSERT_TRUE(ControlPeer("freeze"));
+    // Drain what the driver already had; from then on the worker waits.
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    int busy = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        auto before = std::chrono::steady_clock::now();
+        int state = t.odbc.Poll();
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+        if (state == PollBusy) ++busy;
+        ASSERT_NE(state, PollEnd);
+        Sleep(1);
+    }
+    EXPECT_GT(busy, 0);
+    auto before = std::chrono::steady_clock::now();
+    t.odbc.Kill();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+    EXPECT_EQ(t.odbc.Poll(), PollEnd);
+    ControlPeer("thaw");
+}
