@@ -4,7 +4,9 @@
 // starts Windows Sockets before the first call and ends it after the last.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 // A socket handle; kNoMailSocket stands for no connection.
 using MAIL_SOCKET = uintptr_t;
@@ -66,6 +68,33 @@ public:
 private:
     bool (*previousStop_)(void*);
     void* previousArgument_;
+};
+
+// While a batch lives, what the calling thread sends on its socket
+// (TcpSendAll, TcpSendFormatted, TcpSendFile) collects in a buffer and goes
+// out in pieces of up to 64 KB, the rest when the batch ends or flushes: a
+// mail's many header and body lines then reach the server in a few
+// segments instead of one each. A failed send shows at the flush (reported
+// as SendFailed). Without memory for its buffer a batch sends at once.
+class MAIL_SEND_BATCH {
+public:
+    static constexpr size_t kBatchCapacity = 65534;
+
+    explicit MAIL_SEND_BATCH(MAIL_SOCKET socket);
+    ~MAIL_SEND_BATCH();
+    MAIL_SEND_BATCH(const MAIL_SEND_BATCH&) = delete;
+    MAIL_SEND_BATCH& operator=(const MAIL_SEND_BATCH&) = delete;
+
+    // Sends what waits; 0, or 1 when a send fell short.
+    int Flush();
+
+private:
+    friend int SendBatched(MAIL_SOCKET socket, const char* bytes, size_t length);
+
+    MAIL_SOCKET socket_;
+    std::unique_ptr<char[]> buffer_;
+    size_t used_ = 0;
+    MAIL_SEND_BATCH* previous_;
 };
 
 // How long the drain of TcpCloseGracefully waits for each piece from a peer

@@ -41,6 +41,7 @@ std::atomic<int32_t> g_drainWaitMs{kDrainWaitMs};
 std::atomic<void (*)(const char*)> g_trace{nullptr};
 
 thread_local bool (*t_stop)(void*) = nullptr;
+thread_local MAIL_SEND_BATCH* t_batch = nullptr;
 thread_local void* t_stopArgument = nullptr;
 
 bool StopRequested() { return t_stop != nullptr && t_stop(t_stopArgument); }
@@ -235,7 +236,9 @@ int TcpLocalAddress(MAIL_SOCKET socket, char* target, int capacity) {
     return 1;
 }
 
-static int SendBytes(SOCKET s, const char* bytes, size_t length) {
+int SendBatched(MAIL_SOCKET socket, const char* bytes, size_t length);
+
+static int SendNow(SOCKET s, const char* bytes, size_t length) {
     while (length > 0) {
         const int piece = length < static_cast<size_t>(kSendPiece) ? static_cast<int>(length) : kSendPiece;
         if (send(s, bytes, piece, 0) != piece) {
@@ -246,6 +249,39 @@ static int SendBytes(SOCKET s, const char* bytes, size_t length) {
         length -= static_cast<size_t>(piece);
     }
     return 0;
+}
+
+MAIL_SEND_BATCH::MAIL_SEND_BATCH(MAIL_SOCKET socket)
+    : socket_(socket), buffer_(new (std::nothrow) char[kBatchCapacity]), previous_(t_batch) {
+    t_batch = this;
+}
+
+MAIL_SEND_BATCH::~MAIL_SEND_BATCH() {
+    Flush();
+    t_batch = previous_;
+}
+
+int MAIL_SEND_BATCH::Flush() {
+    const size_t used = used_;
+    used_ = 0;
+    return used > 0 ? SendNow(static_cast<SOCKET>(socket_), buffer_.get(), used) : 0;
+}
+
+// Inside a batch of the socket the bytes wait in its buffer; a piece too
+// large for it goes out at once, after what waits.
+int SendBatched(MAIL_SOCKET socket, const char* bytes, size_t length) {
+    const SOCKET s = static_cast<SOCKET>(socket);
+    MAIL_SEND_BATCH* batch = t_batch;
+    if (batch == nullptr || !batch->buffer_ || batch->socket_ != socket) return SendNow(s, bytes, length);
+    if (batch->used_ + length > MAIL_SEND_BATCH::kBatchCapacity && batch->Flush() != 0) return 1;
+    if (length >= MAIL_SEND_BATCH::kBatchCapacity) return SendNow(s, bytes, length);
+    memcpy(batch->buffer_.get() + batch->used_, bytes, length);
+    batch->used_ += length;
+    return 0;
+}
+
+static int SendBytes(SOCKET s, const char* bytes, size_t length) {
+    return SendBatched(static_cast<MAIL_SOCKET>(s), bytes, length);
 }
 
 int TcpSendAll(MAIL_SOCKET socket, const char* text) {

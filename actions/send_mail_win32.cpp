@@ -91,6 +91,7 @@ private:
     bool Refused(MAIL_CONNECTION* connection, const char* step);
     void TakeReply() { CopyBounded(response_, reply_, sizeof response_); }
     void GetCredentials(char* user, char* password);
+    bool SendMessageWhole(MAIL_SOCKET s);
     void SendMessageText(MAIL_SOCKET s);
     void SendTo(MAIL_SOCKET s);
     void SendSubject(MAIL_SOCKET s);
@@ -344,13 +345,11 @@ int SEND_MAIL_RUN::Dialogue(MAIL_CONNECTION* connection) {
     ReadReply(connection);
     if (reply_[0] != '3' && Refused(connection, "DATA")) return SmtpFailed;
 
-    SendMessageText(s);
-    if (multipart_ && !SendAttachments(s)) {
+    if (!SendMessageWhole(s)) {
         connection->CloseAfterFailure();
         CopyBounded(response_, kFileErrorText, sizeof response_);
         return SmtpFailed;
     }
-    TcpSendAll(s, "\r\n.\r\n");
     ReadReply(connection);
     if (reply_[0] != '2' && Refused(connection, "sending data")) return SmtpFailed;
     TakeReply();
@@ -361,6 +360,16 @@ int SEND_MAIL_RUN::Dialogue(MAIL_CONNECTION* connection) {
     MailTrace("S: ", reply_);
     connection->Close();
     return SmtpOk;
+}
+
+// The message and its final dot in as few segments as the batch allows;
+// false when an attachment could not be sent (no final dot then).
+bool SEND_MAIL_RUN::SendMessageWhole(MAIL_SOCKET s) {
+    MAIL_SEND_BATCH batch(s);
+    SendMessageText(s);
+    if (multipart_ && !SendAttachments(s)) return false;
+    TcpSendAll(s, "\r\n.\r\n");
+    return true;
 }
 
 void SEND_MAIL_RUN::SendMessageText(MAIL_SOCKET s) {
