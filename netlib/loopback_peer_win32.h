@@ -7,6 +7,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -104,38 +105,47 @@ private:
         return select(0, &set, nullptr, nullptr, &limit) > 0;
     }
 
+    // Receives one block behind what the connection holds; false once the
+    // peer is quiet for 5 s or has closed. Blocks, not bytes: a peer that
+    // read byte by byte fell behind a large upload under load.
+    static bool ReceiveMore(SOCKET s, std::string* pending) {
+        if (!Readable(s, 5000)) return false;
+        char block[16384];
+        const int got = recv(s, block, static_cast<int>(sizeof block), 0);
+        if (got <= 0) return false;
+        pending->append(block, static_cast<size_t>(got));
+        return true;
+    }
+
+    // Keeps the first n bytes of what arrived as this step's; the rest
+    // stays for the next step of the connection.
+    void Keep(size_t connection, std::string* pending, size_t n) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        received_[connection] += pending->substr(0, n);
+        pending->erase(0, n);
+    }
+
     // Reads one request: the header up to its empty line and as many body
     // bytes as its Content-Length names.
-    void ReadOneRequest(SOCKET s, size_t connection) {
-        std::string got;
+    void ReadOneRequest(SOCKET s, size_t connection, std::string* pending) {
         size_t need = std::string::npos;
         for (;;) {
             if (need == std::string::npos) {
-                size_t end = got.find("\r\n\r\n");
-                if (end != std::string::npos) {
-                    need = end + 4 + ContentLength(got.substr(0, end));
-                }
+                size_t end = pending->find("\r\n\r\n");
+                if (end != std::string::npos) need = end + 4 + ContentLength(pending->substr(0, end));
             }
-            if (need != std::string::npos && got.size() >= need) break;
-            if (!Readable(s, 5000)) break;
-            char c;
-            if (recv(s, &c, 1, 0) != 1) break;
-            got += c;
+            if (need != std::string::npos && pending->size() >= need) break;
+            if (!ReceiveMore(s, pending)) break;
         }
-        std::lock_guard<std::mutex> lock(mutex_);
-        received_[connection] += got;
+        Keep(connection, pending, std::min(need, pending->size()));
     }
 
-    void ReadUntilEnd(SOCKET s, size_t connection, const std::string& end) {
-        std::string got;
-        while (got.size() < end.size() || got.compare(got.size() - end.size(), end.size(), end) != 0) {
-            if (!Readable(s, 5000)) break;
-            char c;
-            if (recv(s, &c, 1, 0) != 1) break;
-            got += c;
+    void ReadUntilEnd(SOCKET s, size_t connection, const std::string& end, std::string* pending) {
+        size_t at;
+        while ((at = pending->find(end)) == std::string::npos) {
+            if (!ReceiveMore(s, pending)) break;
         }
-        std::lock_guard<std::mutex> lock(mutex_);
-        received_[connection] += got;
+        Keep(connection, pending, at == std::string::npos ? pending->size() : at + end.size());
     }
 
     static size_t ContentLength(const std::string& header) {
@@ -144,10 +154,11 @@ private:
     }
 
     void Play(SOCKET s, size_t connection) {
+        std::string pending;
         for (const STEP& step : scripts_[connection]) {
             switch (step.kind) {
-                case Kind::kReadRequest: ReadOneRequest(s, connection); break;
-                case Kind::kReadUntil: ReadUntilEnd(s, connection, step.bytes); break;
+                case Kind::kReadRequest: ReadOneRequest(s, connection, &pending); break;
+                case Kind::kReadUntil: ReadUntilEnd(s, connection, step.bytes, &pending); break;
                 case Kind::kSend:
                     send(s, step.bytes.data(), static_cast<int>(step.bytes.size()), 0);
                     break;
@@ -156,9 +167,7 @@ private:
             }
         }
         // Without a close step the peer waits for the caller to hang up.
-        char c;
-        while (Readable(s, 5000) && recv(s, &c, 1, 0) > 0) {
-        }
+        while (ReceiveMore(s, &pending)) pending.clear();
     }
 
     std::vector<SCRIPT> scripts_;
