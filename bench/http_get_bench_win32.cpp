@@ -1,8 +1,9 @@
 // HTTP GET throughput: a 10 MB body fetched with Netvane_HttpGetRequest into
 // a buffer, against a plain loop of 64 KB Winsock receives of the same
-// response from the same loopback origin, in the same run. Prints the best
-// time of each over the rounds and the ratio. Run by hand under Wine:
-// bench_http_get [rounds].
+// response from the same loopback origin, in the same run. The two take
+// turns going first, so a load that comes and goes on the machine falls on
+// both alike. Prints the best and the median time of each over the rounds
+// and their ratios. Run by hand under Wine: bench_http_get [rounds].
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
@@ -118,6 +119,17 @@ double LibraryGet(int port, std::vector<char>* buffer, size_t* total) {
     return took;
 }
 
+// The best and the median of the times taken.
+struct SPREAD {
+    double best;
+    double median;
+};
+
+SPREAD SpreadOf(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return {times.front(), times[times.size() / 2]};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,20 +140,22 @@ int main(int argc, char** argv) {
     {
         ORIGIN origin;
         std::vector<char> buffer(static_cast<size_t>(kBodySize) + 1);
-        double bestPlain = 1e30, bestLibrary = 1e30;
+        std::vector<double> plain, library;
         for (int i = 0; i < rounds; ++i) {
             size_t plainBytes = 0, libraryBytes = 0;
-            bestPlain = std::min(bestPlain, PlainReceives(origin.port(), &plainBytes));
-            bestLibrary = std::min(bestLibrary, LibraryGet(origin.port(), &buffer, &libraryBytes));
+            if (i % 2 == 0) plain.push_back(PlainReceives(origin.port(), &plainBytes));
+            library.push_back(LibraryGet(origin.port(), &buffer, &libraryBytes));
+            if (i % 2 != 0) plain.push_back(PlainReceives(origin.port(), &plainBytes));
             if (libraryBytes != static_cast<size_t>(kBodySize)) {
                 std::printf("round %d: the library got %zu body bytes\n", i, libraryBytes);
                 status = 1;
             }
         }
-        std::printf("10 MB GET over loopback, best of %d rounds\n", rounds);
-        std::printf("%-28s %10.1f ms\n", "64 KB receives (reference)", bestPlain);
-        std::printf("%-28s %10.1f ms\n", "Netvane_HttpGetRequest", bestLibrary);
-        std::printf("%-28s %10.2f\n", "ratio", bestLibrary / bestPlain);
+        const SPREAD p = SpreadOf(plain), l = SpreadOf(library);
+        std::printf("10 MB GET over loopback, %d rounds %18s %10s\n", rounds, "best", "median");
+        std::printf("%-28s %10.1f ms %10.1f ms\n", "64 KB receives (reference)", p.best, p.median);
+        std::printf("%-28s %10.1f ms %10.1f ms\n", "Netvane_HttpGetRequest", l.best, l.median);
+        std::printf("%-28s %10.2f    %10.2f\n", "ratio", l.best / p.best, l.median / p.median);
     }
     WSACleanup();
     return status;
