@@ -1,9 +1,12 @@
 // HTTP GET throughput: a 10 MB body fetched with Netvane_HttpGetRequest into
-// a buffer, against a plain loop of 64 KB Winsock receives of the same
-// response from the same loopback origin, in the same run. Prints the best
-// time of each over the rounds and the ratio. Run by hand under Wine:
-// bench_http_get [rounds].
+// a buffer, and on a line of its own into a file, against a plain loop of
+// 64 KB Winsock receives of the same response from the same loopback origin,
+// in the same run. Each round the four take turns going first, so a load
+// that comes and goes on the machine falls on all alike. Prints the best and
+// the median time of each over the rounds and their ratios to the
+// reference. Run by hand under Wine: bench_http_get [rounds].
 #include <winsock2.h>
+#include <windows.h>
 #include <ws2tcpip.h>
 
 #include <algorithm>
@@ -12,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -87,9 +91,14 @@ private:
 };
 
 // The reference: the same request, then 64 KB receives until the close.
-double PlainReceives(int port, size_t* total) {
+// A receive buffer size of 0 leaves the system's own.
+double PlainReceives(int port, int receiveBuffer, size_t* total) {
     const Clock::time_point start = Clock::now();
     SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (receiveBuffer > 0) {
+        setsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&receiveBuffer),
+                   sizeof receiveBuffer);
+    }
     sockaddr_in address = {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -118,6 +127,31 @@ double LibraryGet(int port, std::vector<char>* buffer, size_t* total) {
     return took;
 }
 
+// The same body into a file, which is replaced each round.
+double LibraryGetToFile(int port, char* path, size_t* total) {
+    const Clock::time_point start = Clock::now();
+    NETVANE_HTTP_HEADER header;
+    int32_t code = Netvane_HttpGetRequest("127.0.0.1", port, "/big", nullptr, 10, &header, path, 0,
+                                          NETVANE_BODY_TO_FILE);
+    const double took = Milliseconds(start);
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    *total = code == 0 && header.Status == 200 && GetFileAttributesExA(path, GetFileExInfoStandard, &data)
+                 ? data.nFileSizeLow
+                 : 0;
+    return took;
+}
+
+// The best and the median of the times taken.
+struct SPREAD {
+    double best;
+    double median;
+};
+
+SPREAD SpreadOf(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return {times.front(), times[times.size() / 2]};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,20 +162,47 @@ int main(int argc, char** argv) {
     {
         ORIGIN origin;
         std::vector<char> buffer(static_cast<size_t>(kBodySize) + 1);
-        double bestPlain = 1e30, bestLibrary = 1e30;
+        char path[MAX_PATH + 32];
+        const DWORD folder = GetTempPathA(MAX_PATH, path);
+        if (folder == 0 || folder > MAX_PATH) return 1;
+        memcpy(path + folder, "bench_http_get.bin", sizeof "bench_http_get.bin");
+        // The library's connections have the 65535-byte receive buffer that
+        // every connection it opens gets; the second reference shows what
+        // that size alone costs the plain loop.
+        struct MEASURE {
+            const char* name;
+            std::function<double(size_t*)> run;
+            std::vector<double> times;
+        };
+        const int port = origin.port();
+        MEASURE measures[] = {
+            {"64 KB receives (reference)", [&](size_t* n) { return PlainReceives(port, 0, n); }, {}},
+            {"the same, 65535-byte buffer", [&](size_t* n) { return PlainReceives(port, 65535, n); }, {}},
+            {"Netvane_HttpGetRequest", [&](size_t* n) { return LibraryGet(port, &buffer, n); }, {}},
+            {"the same into a file", [&](size_t* n) { return LibraryGetToFile(port, path, n); }, {}},
+        };
+        const int count = static_cast<int>(sizeof measures / sizeof measures[0]);
         for (int i = 0; i < rounds; ++i) {
-            size_t plainBytes = 0, libraryBytes = 0;
-            bestPlain = std::min(bestPlain, PlainReceives(origin.port(), &plainBytes));
-            bestLibrary = std::min(bestLibrary, LibraryGet(origin.port(), &buffer, &libraryBytes));
-            if (libraryBytes != static_cast<size_t>(kBodySize)) {
-                std::printf("round %d: the library got %zu body bytes\n", i, libraryBytes);
-                status = 1;
+            for (int k = 0; k < count; ++k) {
+                MEASURE& m = measures[(i + k) % count];
+                size_t bytes = 0;
+                m.times.push_back(m.run(&bytes));
+                // The plain loop counts the header too.
+                if (bytes < static_cast<size_t>(kBodySize)) {
+                    std::printf("round %d, %s: only %zu bytes\n", i, m.name, bytes);
+                    status = 1;
+                }
             }
         }
-        std::printf("10 MB GET over loopback, best of %d rounds\n", rounds);
-        std::printf("%-28s %10.1f ms\n", "64 KB receives (reference)", bestPlain);
-        std::printf("%-28s %10.1f ms\n", "Netvane_HttpGetRequest", bestLibrary);
-        std::printf("%-28s %10.2f\n", "ratio", bestLibrary / bestPlain);
+        DeleteFileA(path);
+        const SPREAD reference = SpreadOf(measures[0].times);
+        std::printf("10 MB GET over loopback, %d rounds %14s %10s %12s %8s\n", rounds, "best", "median",
+                    "best ratio", "median");
+        for (const MEASURE& m : measures) {
+            const SPREAD t = SpreadOf(m.times);
+            std::printf("%-32s %7.1f ms %7.1f ms %10.2f %10.2f\n", m.name, t.best, t.median,
+                        t.best / reference.best, t.median / reference.median);
+        }
     }
     WSACleanup();
     return status;

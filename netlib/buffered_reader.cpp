@@ -51,16 +51,14 @@ int32_t BUFFERED_READER::Fill(int32_t seconds, READ_END* end) {
         end_ -= start_;
         start_ = 0;
     }
-    bool readable = false;
-    int32_t code = stream_->WaitReadable(seconds, &readable);
+    int32_t received = 0;
+    bool quiet = false;
+    int32_t code = stream_->ReceiveWithin(block_.get() + end_, capacity_ - end_, seconds, &received, &quiet);
     if (code != 0) return code;
-    if (!readable) {
+    if (quiet) {
         *end = READ_END::kQuiet;
         return 0;
     }
-    int32_t received = 0;
-    code = stream_->Receive(block_.get() + end_, capacity_ - end_, &received);
-    if (code != 0) return code;
     if (received <= 0) {
         *end = READ_END::kClosed;
         return 0;
@@ -164,16 +162,14 @@ int32_t BUFFERED_READER::Read(char* data, int32_t length, int32_t timeoutSeconds
         *received = TakeBuffered(data, length);
         return 0;
     }
-    bool readable = false;
-    int32_t code = stream_->WaitReadable(timeoutSeconds, &readable);
+    int32_t got = 0;
+    bool quiet = false;
+    int32_t code = stream_->ReceiveWithin(data, length, timeoutSeconds, &got, &quiet);
     if (code != 0) return code;
-    if (!readable) {
+    if (quiet) {
         SetEnd(end, READ_END::kQuiet);
         return 0;
     }
-    int32_t got = 0;
-    code = stream_->Receive(data, length, &got);
-    if (code != 0) return code;
     if (got <= 0) {
         SetEnd(end, READ_END::kClosed);
         return 0;

@@ -88,20 +88,20 @@ public:
                            READ_END* end = nullptr);
 
     // Raw bytes, at most length: what is buffered first; with nothing
-    // buffered, one wait of timeoutSeconds and one receive straight into
-    // the caller's memory. *received is 0 with kQuiet or kClosed.
+    // buffered, one receive within timeoutSeconds straight into the
+    // caller's memory. *received is 0 with kQuiet or kClosed.
     int32_t Read(char* data, int32_t length, int32_t timeoutSeconds, int32_t* received,
                  READ_END* end = nullptr);
 
     // Only what is buffered, at most length; never waits.
     int32_t TakeBuffered(char* data, int32_t length);
 
-    // kData at once when bytes are buffered; otherwise one wait of
-    // timeoutSeconds and one block received (kData, kQuiet or kClosed).
+    // kData at once when bytes are buffered; otherwise one block received
+    // within timeoutSeconds (kData, kQuiet or kClosed).
     int32_t Await(int32_t timeoutSeconds, READ_END* end);
 
 private:
-    // Waits at most seconds and receives one block behind what is buffered.
+    // Receives one block behind what is buffered, within seconds.
     int32_t Fill(int32_t seconds, READ_END* end);
     // Moves bytes up to a line feed (or up to room) into the line; true when
     // the line ended with its line feed.

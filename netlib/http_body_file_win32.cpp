@@ -8,7 +8,11 @@
 
 namespace {
 
-constexpr int32_t kFilePiece = 65536;
+// Received bytes gather in memory and go to the file in large writes; each
+// receive is still offered a whole reader block, so a nearly full piece
+// never makes the receives small.
+constexpr int32_t kFilePiece = 256 * 1024;
+constexpr int32_t kLeastRoom = BUFFERED_READER::kDefaultBlock;
 
 class FILE_SINK : public BODY_SINK {
 public:
@@ -17,13 +21,21 @@ public:
     FILE_SINK(const FILE_SINK&) = delete;
     FILE_SINK& operator=(const FILE_SINK&) = delete;
     char* Room(int32_t* length) override {
-        *length = kFilePiece;
-        return piece_.get();
+        *length = kFilePiece - stored_;
+        return piece_.get() + stored_;
     }
     int32_t Commit(int32_t length) override {
+        stored_ += length;
+        return kFilePiece - stored_ < kLeastRoom ? Flush() : 0;
+    }
+    // Writes what is gathered; also after a failed receive, so the part
+    // received before it is in the file.
+    int32_t Flush() {
+        const DWORD length = static_cast<DWORD>(stored_);
+        stored_ = 0;
+        if (length == 0) return 0;
         DWORD written = 0;
-        if (!WriteFile(file_, piece_.get(), static_cast<DWORD>(length), &written, nullptr) ||
-            written != static_cast<DWORD>(length)) {
+        if (!WriteFile(file_, piece_.get(), length, &written, nullptr) || written != length) {
             DWORD code = GetLastError();
             return code != 0 ? static_cast<int32_t>(code) : ERROR_WRITE_FAULT;
         }
@@ -33,6 +45,7 @@ public:
 private:
     HANDLE file_;
     std::unique_ptr<char[]> piece_;
+    int32_t stored_ = 0;
 };
 
 }  // namespace
@@ -47,5 +60,7 @@ int32_t ReceiveBodyToFile(BUFFERED_READER* reader, int32_t timeoutSeconds, int32
     if (file == INVALID_HANDLE_VALUE) return static_cast<int32_t>(GetLastError());
     FILE_SINK sink(file);
     if (!started) return 0;
-    return ReceiveBodyInto(reader, timeoutSeconds, length, 0, &sink);
+    code = ReceiveBodyInto(reader, timeoutSeconds, length, 0, &sink);
+    const int32_t written = sink.Flush();
+    return code != 0 ? code : written;
 }

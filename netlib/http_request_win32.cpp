@@ -47,6 +47,7 @@ public:
         int32_t code = Netvane_OpenConnection(route.host, route.port, &socket_);
         if (code != 0) return code;
         stream_.reset(new SOCKET_STREAM(socket_));
+        stream_->ReceiveFirst();
         reader_.reset(new BUFFERED_READER(stream_.get()));
         return 0;
     }

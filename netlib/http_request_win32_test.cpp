@@ -133,19 +133,47 @@ TEST_F(HttpRequest, BodyEndsWhereItMust) {
     }
 }
 
+// Bytes of every value in a pattern that no piece size divides evenly, so a
+// piece written twice or left out shows.
+std::string PatternedBody(size_t size) {
+    std::string body(size, '\0');
+    for (size_t i = 0; i < size; ++i) body[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+    return body;
+}
+
+// The file receives in large pieces: what comes after a stop, a stall or a
+// close must still be in it exactly as received.
 TEST_F(HttpRequest, BodyToFile) {
+    struct CASE {
+        const char* name;
+        std::string body;  // what the origin sends behind its header
+        const char* length;
+        int stallMilliseconds;  // after the body, before the close
+        std::string want;
+    };
+    const std::string large = PatternedBody(3 * 1024 * 1024 + 123);
+    const CASE cases[] = {
+        {"bytes of any value", std::string("a\0b\r\nc", 6), "6", 0, std::string("a\0b\r\nc", 6)},
+        {"larger than a piece, cut at its length", large + "after", "3145851", 0, large},
+        {"stall mid-body keeps the part", large.substr(0, 700000), "3145851", 1500,
+         large.substr(0, 700000)},
+    };
     testsupport::TempDir dir;
     const std::string path = dir.join("body.bin");
-    std::string body("a\0b\r\nc", 6);
-    PEER peer({{PEER::ReadRequest(),
-                PEER::Send("HTTP/1.0 200 OK\r\nContent-Length: 6\r\n\r\n" + body), PEER::Close()}});
-    NETVANE_HTTP_HEADER header;
     std::vector<char> name(path.begin(), path.end());
     name.push_back('\0');
-    EXPECT_EQ(Netvane_HttpGetRequest("127.0.0.1", peer.port(), "/f", nullptr, 2, &header,
-                                     name.data(), 0, NETVANE_BODY_TO_FILE),
-              0);
-    EXPECT_EQ(testsupport::ReadFile(path), body);
+    for (const CASE& c : cases) {
+        PEER peer({{PEER::ReadRequest(),
+                    PEER::Send(std::string("HTTP/1.0 200 OK\r\nContent-Length: ") + c.length +
+                               "\r\n\r\n" + c.body),
+                    PEER::Pause(c.stallMilliseconds), PEER::Close()}});
+        NETVANE_HTTP_HEADER header;
+        EXPECT_EQ(Netvane_HttpGetRequest("127.0.0.1", peer.port(), "/f", nullptr, 1, &header,
+                                         name.data(), 0, NETVANE_BODY_TO_FILE),
+                  0)
+            << c.name;
+        EXPECT_TRUE(testsupport::ReadFile(path) == c.want) << c.name;
+    }
 }
 
 TEST_F(HttpRequest, LineEndsInTargetAndHostCannotAddHeaderLines) {

@@ -17,4 +17,22 @@ public:
     virtual int32_t Receive(char* buffer, int32_t length, int32_t* received) = 0;
     // May take fewer bytes than offered; *sent says how many.
     virtual int32_t Send(const char* data, int32_t length, int32_t* sent) = 0;
+
+    // One receive of whatever arrives within the given seconds: *quiet when
+    // nothing did, otherwise *received bytes (0: the peer has closed). This
+    // form waits first; a stream that can try a receive without blocking
+    // waits only when nothing is there yet.
+    virtual int32_t ReceiveWithin(char* buffer, int32_t length, int32_t seconds,
+                                  int32_t* received, bool* quiet) {
+        *received = 0;
+        *quiet = false;
+        bool readable = false;
+        int32_t code = WaitReadable(seconds, &readable);
+        if (code != 0) return code;
+        if (!readable) {
+            *quiet = true;
+            return 0;
+        }
+        return Receive(buffer, length, received);
+    }
 };
