@@ -335,9 +335,14 @@ bool COPY_FILES_RUN::PassesDestinationRule(const char* destination, const DATE_T
     const bool newerThanDest = action_->newerThanDest_ != 0;
     const bool destExistsNot = action_->destExistsNot_ != 0;
     if (!newerThanDest && !destExistsNot) return true;
-    const bool exists = PathExists(destination) != 0;
+    // One query tells whether the destination exists and how old it is.
+    // Only when it is there but unreadable is existence asked on its own;
+    // such a destination is never older.
+    DATE_TIME destinationModified;
+    const int state = ReadFileModified(destination, &destinationModified);
+    const bool exists = state == 0 || (state < 0 && PathExists(destination) != 0);
     if (!exists) return destExistsNot;
-    return newerThanDest && CompareFileModified(destination, modified) < 0;
+    return newerThanDest && state == 0 && CompareDateTimes(&destinationModified, modified) < 0;
 }
 
 // A path that does not fit is refused with a report: cut, it would name
