@@ -3,12 +3,13 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "actions/copy_files.h"
+#include "actions/copy_files_name_list.h"
 #include "actions/file_list.h"
 #include "engine/alloc_report.h"
 #include "engine/run_context.h"
-#include "engine/text_helpers.h"
 #include "engine/time_units.h"
 #include "foundation/clock.h"
 #include "foundation/datetime.h"
@@ -76,8 +77,6 @@ public:
     ~COPY_FILES_RUN() {
         action_->CloseProtocolFile();
         files_.Clear(true);
-        free(copiedNames_);
-        free(failedNames_);
     }
     COPY_FILES_RUN(const COPY_FILES_RUN&) = delete;
     COPY_FILES_RUN& operator=(const COPY_FILES_RUN&) = delete;
@@ -136,8 +135,8 @@ private:
     uint64_t copiedBytes_ = 0;
     char previousSource_[kPathCapacity] = "";
     char previousDestination_[kPathCapacity] = "";
-    char* copiedNames_ = nullptr;
-    char* failedNames_ = nullptr;
+    std::unique_ptr<COPY_NAME_LIST> copiedNames_;
+    std::unique_ptr<COPY_NAME_LIST> failedNames_;
     int nameBudget_ = kNameListCapacity;
 };
 
@@ -167,8 +166,8 @@ void COPY_FILES_RUN::Run() {
     action_->WriteProtocolLine("CollectFilesEnd", visited, collected);
     action_->WriteProtocolLine("");
 
-    copiedNames_ = AllocTextBuffer(kNameListCapacity);
-    failedNames_ = AllocTextBuffer(kNameListCapacity);
+    copiedNames_ = std::make_unique<COPY_NAME_LIST>(kNameListCapacity);
+    failedNames_ = std::make_unique<COPY_NAME_LIST>(kNameListCapacity);
     CopyAll();
     if (Stopped()) return;
     action_->CloseProtocolFile();
@@ -336,9 +335,14 @@ bool COPY_FILES_RUN::PassesDestinationRule(const char* destination, const DATE_T
     const bool newerThanDest = action_->newerThanDest_ != 0;
     const bool destExistsNot = action_->destExistsNot_ != 0;
     if (!newerThanDest && !destExistsNot) return true;
-    const bool exists = PathExists(destination) != 0;
+    // One query tells whether the destination exists and how old it is.
+    // Only when it is there but unreadable is existence asked on its own;
+    // such a destination is never older.
+    DATE_TIME destinationModified;
+    const int state = ReadFileModified(destination, &destinationModified);
+    const bool exists = state == 0 || (state < 0 && PathExists(destination) != 0);
     if (!exists) return destExistsNot;
-    return newerThanDest && CompareFileModified(destination, modified) < 0;
+    return newerThanDest && state == 0 && CompareDateTimes(&destinationModified, modified) < 0;
 }
 
 // A path that does not fit is refused with a report: cut, it would name
@@ -413,7 +417,7 @@ void COPY_FILES_RUN::FileFailed(const COPY_ENTRY* entry, const char* name, uint3
     Report(3, "CopyFileError", name, index, collected, text);
     char item[kPathCapacity + kErrorTextCapacity + 8];
     FormatBounded(item, sizeof item, "%s  (%s)", entry->source, text);
-    if (failedNames_ != nullptr) AppendWithEllipsis(failedNames_, &nameBudget_, "\r\n", item);
+    failedNames_->Append(&nameBudget_, "\r\n", item);
     action_->WriteProtocolLine("CopyFileError", name, index, collected, text);
 }
 
@@ -424,7 +428,7 @@ void COPY_FILES_RUN::FileCopied(const COPY_ENTRY* entry, const char* name) {
     Decimal(index_, index, sizeof index);
     Decimal(collected_, collected, sizeof collected);
     Report(4, "CopyFileOk", name, index, collected);
-    if (copiedNames_ != nullptr) AppendWithEllipsis(copiedNames_, &nameBudget_, "\r\n", entry->source);
+    copiedNames_->Append(&nameBudget_, "\r\n", entry->source);
     action_->WriteProtocolLine("CopyFileOk", name, index, collected);
 }
 
@@ -438,6 +442,6 @@ void COPY_FILES_RUN::StoreOutputs() {
     context->SetOutputLong(q, "FilesNotCopied", failed_);
     context->SetOutputLong(q, "TotalKbCopied", static_cast<int32_t>(copiedBytes_ / 1024));
     context->SetOutputLong(q, "TotalMbCopied", static_cast<int32_t>(copiedBytes_ / 1024 / 1024));
-    context->SetOutputText(q, "FileNamesNotCopied", failedNames_ != nullptr ? failedNames_ : "");
-    context->SetOutputText(q, "FileNamesCopied", copiedNames_ != nullptr ? copiedNames_ : "");
+    context->SetOutputText(q, "FileNamesNotCopied", failedNames_ != nullptr ? failedNames_->Text() : "");
+    context->SetOutputText(q, "FileNamesCopied", copiedNames_ != nullptr ? copiedNames_->Text() : "");
 }

@@ -1,10 +1,16 @@
 // COPY-FILES against a plain copy of the same tree, in the same run: a tree
-// of 10,000 small files, then one large file. Prints both times and the
-// ratio of each. Run by hand: bench_copy_files [scratch directory].
+// of 10,000 small files, then one large file. Each is copied in several
+// rounds, every round into new directories and with the two in turn going
+// first, so that a busy machine or a cache warmed by the other slows both
+// alike; prints each round and the median ratio (the goal for the small
+// files is at most 1.25). Run by hand:
+// bench_copy_files [scratch directory [rounds]].
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,14 +86,29 @@ double CopyFilesRun(const std::string& from, const std::string& to) {
     return Seconds(start);
 }
 
-void Compare(const char* what, const std::string& source, const std::string& scratch) {
+void Compare(const char* what, const std::string& source, const std::string& scratch, int rounds) {
     CreateDirectoryA(scratch.c_str(), nullptr);
-    Clock::time_point start = Clock::now();
-    PlainCopy(source, scratch + "\\plain");
-    double plain = Seconds(start);
-    double action = CopyFilesRun(source, scratch + "\\action");
-    std::printf("%-22s plain %8.3f s   COPY-FILES %8.3f s   ratio %.2f\n", what, plain, action,
-                plain > 0 ? action / plain : 0.0);
+    std::vector<double> ratios;
+    for (int round = 0; round < rounds; ++round) {
+        const std::string target = scratch + "\\" + std::to_string(round);
+        CreateDirectoryA(target.c_str(), nullptr);
+        double plain = 0;
+        double action = 0;
+        auto runPlain = [&] {
+            Clock::time_point start = Clock::now();
+            PlainCopy(source, target + "\\plain");
+            plain = Seconds(start);
+        };
+        if (round % 2 == 0) runPlain();
+        action = CopyFilesRun(source, target + "\\action");
+        if (round % 2 != 0) runPlain();
+        const double ratio = plain > 0 ? action / plain : 0.0;
+        ratios.push_back(ratio);
+        std::printf("%-22s plain %8.3f s   COPY-FILES %8.3f s   ratio %.2f\n", what, plain, action, ratio);
+        std::fflush(stdout);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("%-22s median ratio of %d rounds: %.2f\n", what, rounds, ratios[ratios.size() / 2]);
 }
 
 }  // namespace
@@ -96,6 +117,7 @@ int main(int argc, char** argv) {
     char temp[MAX_PATH];
     GetTempPathA(sizeof temp, temp);
     std::string root = argc > 1 ? argv[1] : std::string(temp) + "plm-copy-bench";
+    const int rounds = argc > 2 && std::atoi(argv[2]) > 0 ? std::atoi(argv[2]) : 5;
     CreateDirectoryA(root.c_str(), nullptr);
 
     std::string small = root + "\\small";
@@ -110,12 +132,12 @@ int main(int argc, char** argv) {
             }
         }
     }
-    Compare("10,000 small files", small, root + "\\out-small");
+    Compare("10,000 small files", small, root + "\\out-small", rounds);
 
     std::string large = root + "\\large";
     CreateDirectoryA(large.c_str(), nullptr);
     if (!WriteBytes(large + "\\big.bin", static_cast<size_t>(256) << 20)) return 1;
-    Compare("one file of 256 MB", large, root + "\\out-large");
+    Compare("one file of 256 MB", large, root + "\\out-large", rounds);
     std::printf("scratch tree left in %s\n", root.c_str());
     return 0;
 }

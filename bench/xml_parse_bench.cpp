@@ -1,7 +1,8 @@
 // Parsing a large task pool file: our reader against a widely used XML
 // parser on the same bytes in the same run. Prints both times and the ratio
-// (the goal is at most 1.5). Build with the bench preset, which optimises
-// and leaves the sanitizers out, so the two are compared fairly.
+// (the goal is at most 1.10). Build with the bench preset, which optimises
+// and leaves the sanitizers out, so the two are compared fairly. The rounds
+// of the two alternate, so that a busy machine slows both alike.
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -15,7 +16,7 @@
 namespace {
 
 constexpr int kObjects = 10000;
-constexpr int kRounds = 15;
+constexpr int kRounds = 25;
 
 std::string TaskPoolText(int objects) {
     std::string text = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<TASKPOOL Name=\"bench\" Version=\"1.0\">\r\n";
@@ -44,32 +45,40 @@ std::string TaskPoolText(int objects) {
 }
 
 // The parse alone: each document is made before the clock starts and freed
-// after it stops, for both parsers alike.
+// after it stops, for both parsers alike. Answers -1 when the parse failed.
 template <class DOCUMENT, class PARSE>
-double BestSeconds(PARSE parse) {
-    double best = 1e9;
-    for (int round = 0; round < kRounds; ++round) {
-        DOCUMENT document;
-        auto start = std::chrono::steady_clock::now();
-        if (!parse(document)) return -1;
-        std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-    }
-    return best;
+double RoundSeconds(PARSE parse) {
+    DOCUMENT document;
+    auto start = std::chrono::steady_clock::now();
+    if (!parse(document)) return -1;
+    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return took.count();
 }
 
 }  // namespace
 
 int main() {
     const std::string text = TaskPoolText(kObjects);
-    const double ours = BestSeconds<XML_DOCUMENT>([&](XML_DOCUMENT& document) {
+    auto parseOurs = [&](XML_DOCUMENT& document) {
         int32_t line = 0;
         int32_t column = 0;
         return document.ParseText(text.c_str(), &line, &column) == XML_OK;
-    });
-    const double reference = BestSeconds<pugi::xml_document>([&](pugi::xml_document& document) {
+    };
+    auto parseReference = [&](pugi::xml_document& document) {
         return static_cast<bool>(document.load_buffer(text.data(), text.size()));
-    });
+    };
+    double ours = 1e9;
+    double reference = 1e9;
+    for (int round = 0; round < kRounds; ++round) {
+        const double oursRound = RoundSeconds<XML_DOCUMENT>(parseOurs);
+        const double referenceRound = RoundSeconds<pugi::xml_document>(parseReference);
+        if (oursRound < 0 || referenceRound < 0) {
+            ours = reference = -1;
+            break;
+        }
+        ours = std::min(ours, oursRound);
+        reference = std::min(reference, referenceRound);
+    }
     if (ours < 0 || reference < 0) {
         std::printf("a parse failed\n");
         return 1;
@@ -77,6 +86,6 @@ int main() {
     std::printf("task pool of %d objects, %zu bytes\n", kObjects, text.size());
     std::printf("our reader:       %8.2f ms\n", ours * 1000);
     std::printf("reference parser: %8.2f ms\n", reference * 1000);
-    std::printf("ratio:            %8.2f (goal: at most 1.50)\n", ours / reference);
+    std::printf("ratio:            %8.2f (goal: at most 1.10)\n", ours / reference);
     return 0;
 }

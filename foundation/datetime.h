@@ -86,6 +86,11 @@ void FileTimeToDateTime(uint64_t fileTime, DATE_TIME* dt);
 // 0 for a null or empty path; 1 when its attributes cannot be read.
 // Reads the file system, so it exists only in the Windows build.
 int CompareFileModified(const char* path, const DATE_TIME* dt);
+// The file's last-write time (UTC), so that one query tells both whether it
+// is there and how old it is: 0 when read; 1 when the file or its directory
+// does not exist; -1 when its attributes cannot be read for another reason
+// (or the path is null or empty). Windows build only, as above.
+int ReadFileModified(const char* path, DATE_TIME* modified);
 
 // Easter and holidays
 void EasterSunday(int32_t year, DATE_TIME* dt);

@@ -323,12 +323,14 @@ TEST_F(CopyTest, LockedSourceEndsWithTheLastErrorAfterItsAttempts) {
 }
 
 TEST_F(CopyTest, ReadOnlyTargetIsOverwritten) {
-    // Running as root the copy would pass anyway; the attribute must go too.
+    // Running as root the copy would pass anyway, and the target would keep
+    // its read-only attribute: the attribute must go too.
     const std::string target = dir.join("t.txt");
     ASSERT_TRUE(WriteFile(target, "old"));
     SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY);
     EXPECT_EQ(CopyFileWithRetry(source.c_str(), target.c_str(), 0, 0), 0u);
     EXPECT_EQ(ReadFile(target), "new");
+    EXPECT_EQ(GetFileAttributesA(target.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
     SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 

@@ -141,18 +141,6 @@ XML_RESULT XML_ELEMENT::SetAttributeInt(const char* name, int32_t value) {
     return SetAttribute(name, digits);
 }
 
-void XML_ELEMENT::LinkAttribute(XML_ATTRIBUTE* attribute) {
-    attribute->previous_ = lastAttribute_;
-    attribute->next_ = nullptr;
-    if (lastAttribute_ != nullptr) {
-        lastAttribute_->next_ = attribute;
-    } else {
-        firstAttribute_ = attribute;
-    }
-    lastAttribute_ = attribute;
-    ++attributeCount_;
-}
-
 XML_RESULT XML_ELEMENT::AddAttribute(XML_ATTRIBUTE** attribute) {
     XML_ATTRIBUTE* made = new (std::nothrow) XML_ATTRIBUTE;
     if (attribute != nullptr) *attribute = made;
@@ -212,16 +200,7 @@ XML_RESULT XML_ELEMENT::AddChildWithInt(const char* name, int32_t value, XML_ELE
 void XML_ELEMENT::AppendChildElement(XML_ELEMENT* element) {
     if (element == nullptr || element == this) return;
     element->Detach();
-    element->previous_ = lastChild_;
-    element->next_ = nullptr;
-    element->parent_ = this;
-    if (lastChild_ != nullptr) {
-        lastChild_->next_ = element;
-    } else {
-        firstChild_ = element;
-    }
-    lastChild_ = element;
-    ++childCount_;
+    LinkChild(element);
 }
 
 void XML_ELEMENT::InsertBefore(XML_ELEMENT* element) {

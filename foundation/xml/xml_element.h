@@ -93,7 +93,31 @@ private:
     friend struct XmlParser;
 
     XML_RESULT CloneAt(XML_ELEMENT** copy, int deep, int copyUserValue, int32_t depth) const;
-    void LinkAttribute(XML_ATTRIBUTE* attribute);
+    // Both append a node that is linked nowhere; inline, since the reader
+    // links every node it makes.
+    void LinkAttribute(XML_ATTRIBUTE* attribute) {
+        attribute->previous_ = lastAttribute_;
+        attribute->next_ = nullptr;
+        if (lastAttribute_ != nullptr) {
+            lastAttribute_->next_ = attribute;
+        } else {
+            firstAttribute_ = attribute;
+        }
+        lastAttribute_ = attribute;
+        ++attributeCount_;
+    }
+    void LinkChild(XML_ELEMENT* element) {
+        element->previous_ = lastChild_;
+        element->next_ = nullptr;
+        element->parent_ = this;
+        if (lastChild_ != nullptr) {
+            lastChild_->next_ = element;
+        } else {
+            firstChild_ = element;
+        }
+        lastChild_ = element;
+        ++childCount_;
+    }
 
     XML_ELEMENT* parent_ = nullptr;
     XML_ELEMENT* previous_ = nullptr;
@@ -104,9 +128,10 @@ private:
     XML_ATTRIBUTE* lastAttribute_ = nullptr;
     // Sized for tag names and the short texts (numbers, flags, modes) of most
     // elements; the text room stays small because most elements have none,
-    // and every byte here is paid by each node of a big file.
+    // and every byte here is paid by each node of a big file (12 also fills
+    // what would otherwise be padding before the numbers).
     XML_NODE_TEXT<16> name_;
-    XML_NODE_TEXT<8> text_;
+    XML_NODE_TEXT<12> text_;
     int32_t textMode_ = XML_TEXT_PLAIN;
     int32_t reserved_ = 0;
     int32_t childCount_ = 0;

@@ -133,10 +133,13 @@ TEST(XmlModel, SettersAndModes) {
 
 // Short texts live inside the node and long ones on the heap: every change
 // between the two, and a text set from (part of) its own old value, must
-// leave the right bytes behind.
+// leave the right bytes behind. The lengths around 11 and 15 are the last
+// that fit inline and the first that do not.
 TEST(XmlModel, TextsChangeBetweenShortAndLong) {
     const std::string longText(300, 'x');
-    const char* values[] = {"a", longText.c_str(), "bc", "", longText.c_str(), longText.c_str(), "d"};
+    const char* values[] = {"a", longText.c_str(), "bc", "", longText.c_str(), longText.c_str(),
+                            "d", "0123456789a", "0123456789ab", "0123456789abcd",
+                            "0123456789abcde", "0123456789abcdef", "0123456789abcde", "e"};
     XML_ELEMENT e;
     XML_ATTRIBUTE* a = nullptr;
     ASSERT_EQ(e.AddAttribute(&a), XML_OK);

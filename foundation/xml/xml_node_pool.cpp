@@ -26,8 +26,10 @@
 #endif
 
 struct XML_NODE_BLOCK {
-    // The nodes still in the block, plus one while a pool may add to it.
-    // Atomic: nodes of one tree may be deleted by different threads.
+    // The nodes still in the block. While a pool adds to the block it holds
+    // kPoolHold instead of counting each node with an atomic step, and
+    // settles the count when it moves on. Atomic: nodes of one tree may be
+    // deleted by different threads.
     std::atomic<int32_t> holds;
 };
 
@@ -43,6 +45,9 @@ constexpr size_t kBlockHeader = (sizeof(XML_NODE_BLOCK) + kWord - 1) / kWord * k
 // instead of a million.
 constexpr size_t kFirstBlockSize = 1024;
 constexpr size_t kLargestBlockSize = 32 * 1024;
+// Far more than a block can hold nodes, so that nodes deleted while the pool
+// still adds to their block never bring the count down to its end.
+constexpr int32_t kPoolHold = 1 << 30;
 
 size_t RoundUp(size_t size) { return (size + kWord - 1) / kWord * kWord; }
 
@@ -50,8 +55,8 @@ XML_NODE_BLOCK** HeaderOf(void* node) {
     return reinterpret_cast<XML_NODE_BLOCK**>(static_cast<char*>(node) - kHeader);
 }
 
-void DropHold(XML_NODE_BLOCK* block) {
-    if (block->holds.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+void DropHolds(XML_NODE_BLOCK* block, int32_t count) {
+    if (block->holds.fetch_sub(count, std::memory_order_acq_rel) == count) {
         block->~XML_NODE_BLOCK();
         free(block);
     }
@@ -75,11 +80,16 @@ void ReleaseNode(void* node, size_t size) {
         return;
     }
     XML_POISON(header, kHeader + RoundUp(size));
-    DropHold(block);
+    DropHolds(block, 1);
 }
 
-XML_NODE_POOL::~XML_NODE_POOL() {
-    if (block_ != nullptr) DropHold(block_);
+XML_NODE_POOL::~XML_NODE_POOL() { LeaveBlock(); }
+
+// The pool's hold becomes the count of the nodes it handed out.
+void XML_NODE_POOL::LeaveBlock() {
+    if (block_ != nullptr) DropHolds(block_, kPoolHold - given_);
+    block_ = nullptr;
+    given_ = 0;
 }
 
 void* XML_NODE_POOL::Allocate(size_t size) {
@@ -91,9 +101,9 @@ void* XML_NODE_POOL::Allocate(size_t size) {
         size_t blockSize = need + kBlockHeader > nextBlockSize_ ? need + kBlockHeader : nextBlockSize_;
         char* memory = static_cast<char*>(malloc(blockSize));
         if (memory == nullptr) return nullptr;
-        if (block_ != nullptr) DropHold(block_);
+        LeaveBlock();
         block_ = new (memory) XML_NODE_BLOCK;
-        block_->holds.store(1, std::memory_order_relaxed);
+        block_->holds.store(kPoolHold, std::memory_order_relaxed);
         free_ = memory + kBlockHeader;
         left_ = blockSize - kBlockHeader;
         XML_POISON(free_, left_);
@@ -102,7 +112,7 @@ void* XML_NODE_POOL::Allocate(size_t size) {
     free_ += need;
     left_ -= need;
     XML_UNPOISON(memory, need);
-    block_->holds.fetch_add(1, std::memory_order_relaxed);
+    ++given_;
     *reinterpret_cast<XML_NODE_BLOCK**>(memory) = block_;
     return memory + kHeader;
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <new>
 
 struct XML_NODE_BLOCK;
@@ -34,7 +35,10 @@ public:
     void* Allocate(size_t size);
 
 private:
+    void LeaveBlock();
+
     XML_NODE_BLOCK* block_ = nullptr;
+    int32_t given_ = 0;  // nodes handed out from block_
     char* free_ = nullptr;  // the unused rest of block_
     size_t left_ = 0;
     size_t nextBlockSize_ = 0;

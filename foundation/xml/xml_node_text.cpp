@@ -3,47 +3,62 @@
 
 #include "foundation/xml/xml_node_text.h"
 
-void ReleaseNodeText(char** text, const char* inlineBuffer) {
-    if (*text != inlineBuffer) free(*text);
-    *text = nullptr;
+namespace {
+
+// The heap copy the holder owns, or null when it owns none.
+char* OwnedBlock(const char* storage, size_t capacity) {
+    return storage[capacity - 1] == kNodeTextHeap ? HeapNodeText(storage) : nullptr;
 }
 
-char* ReserveNodeText(char** text, char* inlineBuffer, size_t capacity, size_t length) {
+void HoldBlock(char* storage, size_t capacity, char* block) {
+    memcpy(storage, &block, sizeof block);
+    storage[capacity - 1] = kNodeTextHeap;
+}
+
+}  // namespace
+
+void ReleaseNodeText(char* storage, size_t capacity) {
+    free(OwnedBlock(storage, capacity));
+    storage[capacity - 1] = kNodeTextNone;
+}
+
+char* ReserveNodeText(char* storage, size_t capacity, size_t length) {
     if (length < capacity) {
-        ReleaseNodeText(text, inlineBuffer);
-        *text = inlineBuffer;
-        return inlineBuffer;
+        free(OwnedBlock(storage, capacity));
+        storage[capacity - 1] = kNodeTextInline;
+        return storage;
     }
     char* block = static_cast<char*>(malloc(length + 1));
     if (block == nullptr) return nullptr;
-    ReleaseNodeText(text, inlineBuffer);
-    *text = block;
+    free(OwnedBlock(storage, capacity));
+    HoldBlock(storage, capacity, block);
     return block;
 }
 
-XML_RESULT AssignNodeText(char** text, char* inlineBuffer, size_t capacity, const char* source,
-                          size_t length) {
+XML_RESULT AssignNodeText(char* storage, size_t capacity, const char* source, size_t length) {
+    char* old = OwnedBlock(storage, capacity);
     if (length < capacity) {
-        // Copied before the old text goes: the source may be part of it.
-        memmove(inlineBuffer, source, length);
-        inlineBuffer[length] = '\0';
-        if (*text != inlineBuffer) free(*text);
-        *text = inlineBuffer;
+        // Copied before the old text goes: the source may be part of it, and
+        // the copy overwrites the old block's address.
+        memmove(storage, source, length);
+        storage[length] = '\0';
+        storage[capacity - 1] = kNodeTextInline;
+        free(old);
         return XML_OK;
     }
     char* block = static_cast<char*>(malloc(length + 1));
     if (block == nullptr) return XML_NO_MEMORY;
     memcpy(block, source, length);
     block[length] = '\0';
-    ReleaseNodeText(text, inlineBuffer);
-    *text = block;
+    free(old);
+    HoldBlock(storage, capacity, block);
     return XML_OK;
 }
 
-XML_RESULT AssignNodeTextZ(char** text, char* inlineBuffer, size_t capacity, const char* source) {
+XML_RESULT AssignNodeTextZ(char* storage, size_t capacity, const char* source) {
     if (source == nullptr) {
-        ReleaseNodeText(text, inlineBuffer);
+        ReleaseNodeText(storage, capacity);
         return XML_OK;
     }
-    return AssignNodeText(text, inlineBuffer, capacity, source, strlen(source));
+    return AssignNodeText(storage, capacity, source, strlen(source));
 }

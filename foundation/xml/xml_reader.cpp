@@ -116,9 +116,23 @@ struct XmlParser {
         SkipBlanks();
         if (*p != '"') return XML_QUOTE_EXPECTED;
         const unsigned char* valueBegin = ++p;
-        p = ValueEnd(p);
+        // The scan also learns whether the value needs decoding at all: among
+        // the value bytes only the ampersand lacks the plain-output class,
+        // and the UTF8 form decodes the bytes from 0x80 up as well.
+        uint8_t common = XML_CLASS_PLAIN_OUTPUT;
+        unsigned char seen = 0;
+        for (;; ++p) {
+            const uint8_t classes = XML_CHAR_CLASS[*p];
+            if ((classes & XML_CLASS_VALUE) == 0) break;
+            common &= classes;
+            seen |= *p;
+        }
         if (*p != '"') return XML_QUOTE_EXPECTED;
         const unsigned char* valueEnd = p++;
+        if (common != 0 && (seen < 0x80 || !Utf8())) {
+            return attribute->value_.Assign(reinterpret_cast<const char*>(valueBegin),
+                                            static_cast<size_t>(valueEnd - valueBegin));
+        }
         return DecodeInto(&attribute->value_, valueBegin, valueEnd);
     }
 
@@ -158,7 +172,12 @@ struct XmlParser {
         // Compared in place: the name needs no copy of its own.
         size_t length = static_cast<size_t>(nameEnd - nameBegin);
         const char* name = element->name_.Get() != nullptr ? element->name_.Get() : "";
-        if (strlen(name) != length || memcmp(name, nameBegin, length) != 0) return XML_TAG_MISMATCH;
+        // The closing name holds no NUL, so equal leading bytes mean the
+        // element's name is at least as long and name[length] can be read.
+        if (strncmp(name, reinterpret_cast<const char*>(nameBegin), length) != 0 ||
+            name[length] != '\0') {
+            return XML_TAG_MISMATCH;
+        }
         return XML_OK;
     }
 
@@ -188,7 +207,7 @@ struct XmlParser {
         while (p[0] == '<' && p[1] != '/') {
             XML_ELEMENT* child = new (&pool) XML_ELEMENT;
             if (child == nullptr) return XML_NO_MEMORY;
-            element->AppendChildElement(child);
+            element->LinkChild(child);
             result = ParseElement(child, depth + 1);
             if (result != XML_OK) return result;
             SkipBlanks();
