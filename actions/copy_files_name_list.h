@@ -1,9 +1,8 @@
 // One of the two lists of file names that a copy run hands out at its end
-// (the files copied, the files not copied). Appends follow
-// AppendWithEllipsis to the letter, against a budget the two lists share,
-// but the list keeps its own length: an append then costs the item alone,
-// not a pass over everything listed so far, which for ten thousand files
-// was most of the run.
+// (the files copied, the files not copied), against a budget the two lists
+// share. The list keeps its own length: an append then costs the item
+// alone, not a pass over everything listed so far, which for ten thousand
+// files was most of the run.
 #pragma once
 
 class COPY_NAME_LIST {
@@ -22,8 +21,6 @@ public:
     const char* Text() const { return text_ != nullptr ? text_ : ""; }
 
 private:
-    void Put(const char* bytes, int count);
-
     char* text_;
     int length_ = 0;
 };

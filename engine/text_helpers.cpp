@@ -36,29 +36,44 @@ int CompareTrimmedNoCase(const char* a, const char* b) {
     return left.length < right.length ? -1 : 1;
 }
 
-int AppendWithEllipsis(char* buffer, int* budget, const char* prefix, const char* text) {
+namespace {
+
+// Whatever the budget lets in fits: the budget counts what is still free in
+// the buffer, and each append is charged at least what it writes.
+void PutBytes(char* buffer, int* length, const char* bytes, int count) {
+    memcpy(buffer + *length, bytes, static_cast<size_t>(count));
+    *length += count;
+    buffer[*length] = '\0';
+}
+
+}  // namespace
+
+int AppendWithEllipsisAt(char* buffer, int* length, int* budget, const char* prefix, const char* text) {
     static const char ellipsis[] = "...";
     const int ellipsisLength = 3;
-    if (buffer == nullptr || budget == nullptr || *budget < 2) return -1;
+    if (buffer == nullptr || length == nullptr || budget == nullptr || *budget < 2) return -1;
     if (prefix == nullptr) prefix = "";
     if (text == nullptr) text = "";
-    int a = static_cast<int>(strlen(prefix));
-    int b = static_cast<int>(strlen(text));
-    // The budget counts what is still free in the buffer, so the buffer's
-    // own length plus the budget is what it may grow to.
-    int room = static_cast<int>(strlen(buffer)) + *budget;
+    const int a = static_cast<int>(strlen(prefix));
+    const int b = static_cast<int>(strlen(text));
     if (a + b < *budget) {
-        if (buffer[0] != '\0') AppendBounded(buffer, prefix, room);
-        AppendBounded(buffer, text, room);
+        if (*length > 0) PutBytes(buffer, length, prefix, a);
+        PutBytes(buffer, length, text, b);
         *budget -= a + b;
         return 0;
     }
     if (a + ellipsisLength < *budget) {
-        if (buffer[0] != '\0') AppendBounded(buffer, prefix, room);
-        AppendBounded(buffer, ellipsis, room);
+        if (*length > 0) PutBytes(buffer, length, prefix, a);
+        PutBytes(buffer, length, ellipsis, ellipsisLength);
         *budget -= a + ellipsisLength;
     }
     return -1;
+}
+
+int AppendWithEllipsis(char* buffer, int* budget, const char* prefix, const char* text) {
+    if (buffer == nullptr) return -1;
+    int length = static_cast<int>(strlen(buffer));
+    return AppendWithEllipsisAt(buffer, &length, budget, prefix, text);
 }
 
 const unsigned char* FindBytes(const unsigned char* block, int count, const unsigned char* pattern,

@@ -12,6 +12,9 @@ int CompareTrimmedNoCase(const char* a, const char* b);
 // "...". The prefix goes only to a buffer that already holds text, yet it is
 // always charged. Answers 0 when the text went in, else -1.
 int AppendWithEllipsis(char* buffer, int* budget, const char* prefix, const char* text);
+// The same for a caller that keeps the buffer's length (*length, kept
+// current), so that a long list costs each append only its own text.
+int AppendWithEllipsisAt(char* buffer, int* length, int* budget, const char* prefix, const char* text);
 
 // The first position of the n pattern bytes in the count block bytes, or null.
 const unsigned char* FindBytes(const unsigned char* block, int count, const unsigned char* pattern,
