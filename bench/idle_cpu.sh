@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Idle CPU of the running service: the service, installed in a Wine prefix of
-# its own with an empty task pool directory, beside the reference program
-# (which only wakes once a second); both sampled from /proc over the same
-# window. Prints CPU seconds per wall second of each and the ratio.
-# Usage: bench/idle_cpu.sh [seconds, default 10]   (after a win32 build)
+# its own with a task pool directory of idle pools (each a TIMER that fires
+# once a day at 03:00 and the WRITE-LOG it starts), beside the reference
+# program (which only wakes once a second); both sampled from /proc over the
+# same window. Prints CPU seconds per wall second of each and the ratio.
+# Usage: bench/idle_cpu.sh [seconds, default 10] [pools, default 100]
+#        (after a win32 build)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 window=${1:-10}
+pool_count=${2:-100}
 bin=$here/build/win32/bin
 exe=$bin/Plinmark.exe
 reference=$bin/bench_idle_reference.exe
@@ -29,6 +32,21 @@ trap cleanup EXIT
 
 rm -rf "$pools"
 mkdir -p "$pools"
+for i in $(seq "$pool_count"); do
+  cat >"$pools/idle-$i.vexil" <<POOL
+<?xml version="1.0" encoding="ISO-8859-1"?>
+<TASKPOOL Name="idle-$i" Version="1.0">
+  <OBJECTS>
+    <TIMER Name="Nightly $i"><PLUGS><PLUG Type="out" Id="1" Val="-1"/></PLUGS>
+      <FrameMode>1</FrameMode><DayMode>1</DayMode><TimeMode>1</TimeMode><TimeFix>03:00:00</TimeFix></TIMER>
+    <WRITE-LOG Name="Note $i" Dest="file"><PLUGS><PLUG Type="in" Id="1" Val="-1"/></PLUGS>
+      <File>idle-$i.log</File><Text>night $i</Text></WRITE-LOG>
+  </OBJECTS>
+  <LINKS><LINK FromObject="Nightly $i" FromPlug="1" ToObject="Note $i" ToPlug="1"/></LINKS>
+</TASKPOOL>
+POOL
+done
+wine reg add "$settings\\Settings" /v LogFile /t REG_SZ /d "$(winepath -w "$pools")\\service.log" /f </dev/null >/dev/null
 wine reg add "$settings\\Start" /v TaskPoolDirectory /t REG_SZ /d "$(winepath -w "$pools")" /f </dev/null >/dev/null
 wine "$exe" -install </dev/null >/dev/null
 wine sc start "$service" </dev/null >/dev/null
@@ -64,6 +82,8 @@ service_pid=$(wait_pid Plinmark.exe)
 reference_pid=$(wait_pid bench_idle_reference.exe)
 # The start-up is no part of idling.
 sleep 2
+loaded=$(grep -c "loaded" "$pools/service.log" 2>/dev/null || true)
+echo "pools written $pool_count, log lines at start ${loaded:-0}"
 
 # Nanoseconds on a CPU, summed over the process's threads: the clock ticks
 # of /proc/PID/stat are too coarse for a process that should hardly run.

@@ -1,8 +1,9 @@
 // Log-file reports against the plain appends of the same lines to the same
-// file, in the same run: 10,000 run reports at a shown level, then the lines
-// they wrote appended again with AppendLineToFile, five rounds each (median);
-// and the cost of a run report at a level that is not shown. Run by hand
-// under Wine: bench_report [scratch directory].
+// file, in the same run: 10,000 run reports at a shown level and the lines
+// such reports wrote appended again with AppendLineToFile, in alternating
+// blocks of 500 so that a change of the machine's load meets both alike,
+// five rounds (median); and the cost of a run report at a level that is not
+// shown. Run by hand under Wine: bench_report [scratch directory].
 #include <windows.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 namespace {
 
 constexpr int kReports = 10000;
+constexpr int kBlock = 500;
 constexpr int kRounds = 5;
 constexpr int kDroppedReports = 200000;
 
@@ -48,15 +50,15 @@ std::vector<std::string> ReadLines(const std::string& path) {
 }
 
 // As the run queue reports a synchronous object's end, each object its own name.
-double Reports(const std::vector<std::string>& names) {
+double Reports(const std::vector<std::string>& names, size_t from) {
     Clock::time_point start = Clock::now();
-    for (const std::string& name : names) ReportRunInfo(1, "ExecEnd", name.c_str(), "Ok");
+    for (size_t i = from; i < from + kBlock; ++i) ReportRunInfo(1, "ExecEnd", names[i].c_str(), "Ok");
     return Seconds(start);
 }
 
-double Appends(const std::string& path, const std::vector<std::string>& lines) {
+double Appends(const std::string& path, const std::vector<std::string>& lines, size_t from) {
     Clock::time_point start = Clock::now();
-    for (const std::string& line : lines) AppendLineToFile(path.c_str(), line.c_str());
+    for (size_t i = from; i < from + kBlock; ++i) AppendLineToFile(path.c_str(), lines[i].c_str());
     return Seconds(start);
 }
 
@@ -74,25 +76,35 @@ int main(int argc, char** argv) {
     SetRegistryRoot(root.c_str());
     WriteRegistryText(HKEY_LOCAL_MACHINE, root.c_str(), "Settings", "LogFile", log.c_str());
     WriteRegistryText(HKEY_LOCAL_MACHINE, root.c_str(), "Settings", "ExecuteInfoLevel", "1");
+    // Both kinds of line go to one file; no cut may fall into the rounds.
+    WriteRegistryText(HKEY_LOCAL_MACHINE, root.c_str(), "Settings", "MaxLogFileSize", "100000");
     InstallReportMedia();
     CreateLogMutex();
 
     std::vector<std::string> names;
     for (int i = 0; i < kReports; ++i) names.push_back("Condition " + std::to_string(i));
 
+    // The lines to append again: those of a first, untimed round.
+    DeleteFileA(log.c_str());
+    for (size_t from = 0; from < names.size(); from += kBlock) Reports(names, from);
+    const std::vector<std::string> lines = ReadLines(log);
+    if (lines.size() != names.size()) {
+        std::printf("the reports wrote %u lines, not %u\n", static_cast<unsigned>(lines.size()),
+                    static_cast<unsigned>(names.size()));
+        return 1;
+    }
     std::vector<double> reports;
     std::vector<double> appends;
     for (int round = 0; round < kRounds; ++round) {
         DeleteFileA(log.c_str());
-        reports.push_back(Reports(names));
-        std::vector<std::string> lines = ReadLines(log);
-        if (lines.size() != names.size()) {
-            std::printf("the reports wrote %u lines, not %u\n", static_cast<unsigned>(lines.size()),
-                        static_cast<unsigned>(names.size()));
-            return 1;
+        double report = 0;
+        double append = 0;
+        for (size_t from = 0; from < names.size(); from += kBlock) {
+            report += Reports(names, from);
+            append += Appends(log, lines, from);
         }
-        DeleteFileA(log.c_str());
-        appends.push_back(Appends(log, lines));
+        reports.push_back(report);
+        appends.push_back(append);
     }
     const double report = Median(reports);
     const double append = Median(appends);

@@ -1,8 +1,8 @@
 #include "engine/event_timer.h"
 
 #include "engine/keywords.h"
+#include "engine/pass_clock.h"
 #include "engine/run_context.h"
-#include "foundation/clock.h"
 #include "foundation/strings.h"
 #include "foundation/xml/xml_element.h"
 
@@ -164,7 +164,7 @@ void EVENT_TIMER::ListOutputVariables(char* buffer, int capacity) {
 int EVENT_TIMER::CheckEvent(RUN_CONTEXT* context) {
     if (IsActive() == 0) return EventNotFired;
     DATE_TIME now;
-    GetLocalNow(&now);
+    PassLocalNow(&now);
     now.millisecond = 0;
     DATE_TIME slot;
     if (!FindScheduleSlot(&schedule_, &now, &slot)) return EventNotFired;

@@ -4,6 +4,7 @@
 
 #include "engine/object_owner.h"
 #include "engine/plug.h"
+#include "engine/run_context.h"
 #include "engine/text_helpers.h"
 #include "foundation/strings.h"
 #include "foundation/xml/xml_element.h"
@@ -176,6 +177,7 @@ int OBJECT::Reset() {
 
 void OBJECT::Execute(RUN_CONTEXT* context) {
     currentContext_ = context;
+    if (context != nullptr) context->SetRunObjectName(name_);
 }
 
 void OBJECT::Kill() {

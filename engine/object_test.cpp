@@ -6,6 +6,7 @@
 
 #include "engine/object_test_support.h"
 #include "engine/plug.h"
+#include "engine/run_context.h"
 #include "foundation/xml/xml_document.h"
 
 using objecttest::Attribute;
@@ -327,10 +328,12 @@ TEST(Object, RunSupportGoesThroughTheOwner) {
     EXPECT_EQ(orphan.BeforeExecute(nullptr), 0);
 
     // What the run queue reads of an object without a class of its own.
-    int anyAddress = 0;  // the base only keeps the pointer
-    RUN_CONTEXT* context = reinterpret_cast<RUN_CONTEXT*>(&anyAddress);
+    // The base keeps the context and gives it its name for the reports.
+    RUN_CONTEXT run;
+    RUN_CONTEXT* context = &run;
     object.Execute(context);
     EXPECT_EQ(object.CurrentRunContext(), context);
+    EXPECT_STREQ(run.RunObjectName(), "Copier");
     EXPECT_EQ(object.Reset(), 0);
     EXPECT_EQ(object.CurrentRunContext(), nullptr);
     EXPECT_EQ(object.Poll(), PollEnd);

@@ -1,6 +1,7 @@
-// The service program's report media: debug output always, and the console,
-// a message box, the log file and the event log as each message type's flags
-// setting selects. Installed as the report sink before anything can report.
+// The service program's report media: debug output whenever a debugger or a
+// monitor can take it, and the console, a message box, the log file and the
+// event log as each message type's flags setting selects. Installed as the
+// report sink before anything can report.
 #pragma once
 
 // Makes the media the sink of every report of this process.

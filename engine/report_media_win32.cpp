@@ -44,6 +44,35 @@ private:
     bool owned_ = false;
 };
 
+// Debug output reaches a debugger through the exception that
+// OutputDebugString raises and a monitor through the system's shared debug
+// buffer; with neither there it goes nowhere. Looking for that buffer costs
+// a round trip to the system on every call, so whether a monitor listens is
+// asked at most once a second; with a debugger attached every line goes out.
+bool DebugOutputHasListener() {
+    if (IsDebuggerPresent()) return true;
+    static std::atomic<ULONGLONG> askedAt{0};
+    static std::atomic<bool> listening{false};
+    const ULONGLONG now = GetTickCount64();
+    const ULONGLONG asked = askedAt.load(std::memory_order_acquire);
+    if (asked != 0 && now - asked < 1000) return listening.load(std::memory_order_relaxed);
+    HANDLE buffer = OpenFileMappingA(FILE_MAP_READ, FALSE, "DBWIN_BUFFER");
+    const bool present = buffer != nullptr;
+    if (buffer != nullptr) CloseHandle(buffer);
+    listening.store(present, std::memory_order_relaxed);
+    askedAt.store(now != 0 ? now : 1, std::memory_order_release);
+    return present;
+}
+
+void WriteDebugOutput(const char* line) {
+    if (!DebugOutputHasListener()) return;
+    // The line and its line end in one call: a listener sees the same text.
+    char debugLine[kLogLineCapacity + 2];
+    CopyBounded(debugLine, line, sizeof debugLine);
+    AppendBounded(debugLine, "\r\n", sizeof debugLine);
+    OutputDebugStringA(debugLine);
+}
+
 void WriteConsole(const char* line) {
     char oem[kLogLineCapacity];
     CharToOemBuffA(line, oem, static_cast<DWORD>(lstrlenA(line) + 1));
@@ -148,12 +177,7 @@ void WriteToMedia(int type, const char* objectName, const char* key, const char*
     char line[kLogLineCapacity];
     BuildLogLine(stamp, info.levelWord, text, line, sizeof line);
 
-    // The line and its line end in one call: each call costs a round of
-    // exception dispatch, and a listener sees the same text.
-    char debugLine[kLogLineCapacity + 2];
-    CopyBounded(debugLine, line, sizeof debugLine);
-    AppendBounded(debugLine, "\r\n", sizeof debugLine);
-    OutputDebugStringA(debugLine);
+    WriteDebugOutput(line);
     if (media & MediaConsole) WriteConsole(line);
     if (media & MediaMessageBox) ShowMessageBox(section, info, text);
     if (media & MediaLogFile) AppendToLogFile(key, line);

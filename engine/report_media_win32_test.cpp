@@ -161,6 +161,33 @@ TEST_F(ReportMedia, ChangesMadeByAnotherProgramReachTheReports) {
     SetRegistryRoot(root_.c_str());
 }
 
+// Debug output goes out only while something can take it; a monitor that
+// starts listening receives the lines within about a second, each line with
+// its line end, whatever the media flags say.
+TEST_F(ReportMedia, ADebugMonitorReceivesTheLines) {
+    HANDLE buffer = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, "DBWIN_BUFFER");
+    ASSERT_NE(buffer, nullptr);
+    HANDLE bufferReady = CreateEventA(nullptr, FALSE, FALSE, "DBWIN_BUFFER_READY");
+    HANDLE dataReady = CreateEventA(nullptr, FALSE, FALSE, "DBWIN_DATA_READY");
+    const char* shared = static_cast<const char*>(MapViewOfFile(buffer, FILE_MAP_READ, 0, 0, 4096));
+    ASSERT_NE(shared, nullptr);
+    Set("MessageFlagsError", "0");
+    std::string received;
+    for (int i = 0; i < 300 && received.empty(); ++i) {
+        SetEvent(bufferReady);
+        ReportMessage(MessageError, "ToTheMonitor");
+        // The text follows the writer's process id.
+        if (WaitForSingleObject(dataReady, 10) == WAIT_OBJECT_0) received = shared + sizeof(DWORD);
+    }
+    EXPECT_TRUE(std::regex_match(received, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \(Error\) ToTheMonitor\r\n)")))
+        << received;
+    EXPECT_EQ(LogTexts(), std::vector<std::string>{});
+    UnmapViewOfFile(shared);
+    CloseHandle(dataReady);
+    CloseHandle(bufferReady);
+    CloseHandle(buffer);
+}
+
 TEST_F(ReportMedia, FlagsSelectTheLogFileByMessageType) {
     struct Case {
         const char* error;

@@ -223,3 +223,7 @@ void RUN_CONTEXT::DumpVariables(char* buffer, int capacity) {
         AppendBounded(buffer, entry, capacity);
     }
 }
+
+void RUN_CONTEXT::SetRunObjectName(const char* name) {
+    CopyBounded(runObjectName_, name != nullptr ? name : "", sizeof runObjectName_);
+}

@@ -80,6 +80,11 @@ public:
     // missing.
     int CopyRunContext(const RUN_CONTEXT& source);
 
+    // The name of the object whose run this context carries, for the
+    // reports of its expansions; set by the object's Execute, never copied.
+    void SetRunObjectName(const char* name);
+    const char* RunObjectName() const { return runObjectName_; }
+
     int32_t ResultCode() const { return result_; }
     void SetResultCode(int32_t code) { result_ = code; }
     // The catalogue name of codes 1 to 4, "" for any other code.
@@ -123,4 +128,5 @@ private:
     VARIABLE* first_ = nullptr;
     VARIABLE* last_ = nullptr;
     int32_t result_ = ResultNone;
+    char runObjectName_[kQualifiedNameCapacity] = "";
 };

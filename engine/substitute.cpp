@@ -159,14 +159,16 @@ int RunPass(RUN_CONTEXT* context, const SCAN_TEXT& s, PASS_FORM form, int64_t le
     return -1;
 }
 
-void ReportExpansionBound(const char* text) {
+// In the name of the object whose text it is, so the report shows where.
+void ReportExpansionBound(const RUN_CONTEXT* context, const char* text) {
     char start[101];
     CopyBounded(start, text, sizeof start);
     char passes[16];
     IntToString(kMaxExpansionPasses, passes, sizeof passes);
     char length[16];
     IntToString(kMaxExpansionLength, length, sizeof length);
-    ReportRunInfo(3, "VariableExpansionBound", nullptr, start, passes, length);
+    ReportRunInfo(3, "VariableExpansionBound", context != nullptr ? context->RunObjectName() : nullptr, start,
+                  passes, length);
 }
 
 // Repeated passes until no reference is left or a pass changes nothing.
@@ -184,12 +186,12 @@ int ExpandRepeated(RUN_CONTEXT* context, const char* text, char** result) {
         if (!NextReference(s, 0, &ref)) break;
         if (passes == kMaxExpansionPasses) {
             ReleasePass(&work);
-            ReportExpansionBound(text);
+            ReportExpansionBound(context, text);
             return -1;
         }
         PASS_RESULT next;
         int rc = RunPass(context, s, PassTextWithMask, kMaxExpansionLength, &next);
-        if (rc == -1) ReportExpansionBound(text);
+        if (rc == -1) ReportExpansionBound(context, text);
         if (rc != 0) {
             ReleasePass(&work);
             return rc;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/object.h"
 #include "engine/run_context.h"
 #include "engine/variable_fixture.h"
 #include "foundation/strings.h"
@@ -256,3 +257,26 @@ TEST_F(Substitution, OutsideBracesNeitherOpenNorCloseAReference) {
 }
 
 }  // namespace
+
+// The bound's report names the object whose run the text belongs to: the
+// one that last executed with the context; a copy handed on along a link
+// carries no name until its own object executes with it.
+TEST_F(Substitution, TheBoundsReportNamesTheObjectOfTheRun) {
+    context.SetTextVariable("self", "a{self}");
+    OBJECT writer(nullptr);
+    writer.SetObjectName("Write 1");
+    RUN_CONTEXT copy;
+    struct Case {
+        RUN_CONTEXT* context;
+        const char* object;
+    };
+    ReportRecorder recorder;
+    writer.Execute(&context);
+    ASSERT_EQ(copy.CopyRunContext(context), 0);
+    for (const Case& c : {Case{&context, "Write 1"}, Case{&copy, ""}}) {
+        EXPECT_EQ(c.context->ExpandVariables("{self}"), nullptr);
+        ASSERT_FALSE(recorder.reports().empty());
+        EXPECT_EQ(recorder.reports().back().key, "VariableExpansionBound");
+        EXPECT_EQ(recorder.reports().back().object, c.object);
+    }
+}

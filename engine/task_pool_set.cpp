@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "engine/pass_clock.h"
 #include "engine/report.h"
 #include "engine/task_pool.h"
 #include "foundation/paths.h"
@@ -81,6 +82,7 @@ int StartAllTaskPools(TASK_POOL_SET* set) {
 
 int TickAllTaskPools(TASK_POOL_SET* set) {
     if (set == nullptr) return 0;
+    PASS_CLOCK clock;
     int progress = 0;
     for (int i = 0; i < set->count; ++i) {
         int count = set->pools[i]->TickTaskPool();

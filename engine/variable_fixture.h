@@ -38,6 +38,7 @@ struct RECORDED_REPORT {
     std::string key;
     std::string section;
     std::string insert1;
+    std::string object;
 };
 
 // Records every report while it lives; level is ExecuteInfoLevel.
@@ -67,10 +68,10 @@ private:
         return reports;
     }
     static int InfoLevel() { return Level(); }
-    static void Write(int type, const char*, const char* key, const char* section,
+    static void Write(int type, const char* object, const char* key, const char* section,
                       const char* const inserts[4]) {
         Reports().push_back({type, key != nullptr ? key : "", section != nullptr ? section : "",
-                             inserts[0] != nullptr ? inserts[0] : ""});
+                             inserts[0] != nullptr ? inserts[0] : "", object != nullptr ? object : ""});
     }
 };
 
