@@ -5,7 +5,12 @@
 // links once per record while the worker goes on with the next.
 //
 // At most kRecordsInFlight records wait at a time; a worker that has filled
-// them all waits until Poll has taken one, or until Kill asks it to stop.
+// them all waits until Poll has freed kResumeAfterFree of them, or until
+// Kill asks it to stop. Every signal between the threads is a round trip
+// through the system, which costs far more than a row: Poll signals the
+// worker only when it waits, and then only once it has room for a batch,
+// and the worker wakes the service loop only for a record that found the
+// queue empty (a loop that is ticking finds the others by itself).
 // The worker's results at its end (the count, the final result code) go
 // into the final record, which Poll applies when it first sees the worker's
 // final RunState, after every record before it.
@@ -37,6 +42,9 @@ public:
     void Kill() override;
 
     static constexpr uint32_t kRecordsInFlight = 16;
+    static constexpr uint32_t kResumeAfterFree = kRecordsInFlight / 2;
+    // How long a Poll right after a record waits for the next one.
+    static constexpr uint32_t kAwaitRecordMicros = 100;
 
 protected:
     // Worker side. The record to fill next: empty, and not seen by Poll
@@ -53,13 +61,24 @@ protected:
 
 private:
     void DropRecords();
+    // Signals a worker that waits for room, once.
+    void ResumeWorker();
+    // True when a record or the end came within a brief wait.
+    bool AwaitFlowingRecord();
 
     OUTPUT_RECORD records_[kRecordsInFlight];
     OUTPUT_RECORD final_;
     // Records delivered and taken since Execute; the worker alone advances
-    // delivered_ (release), Poll alone taken_ (release).
+    // delivered_, Poll alone taken_. Each side stores its counter and then
+    // reads the other's flag or counter, all sequentially consistent, so
+    // that of two threads about to wait or to skip a signal at least one
+    // sees the other's step.
     std::atomic<uint32_t> delivered_{0};
     std::atomic<uint32_t> taken_{0};
-    // Set by Poll whenever it frees a place, for a worker waiting on one.
+    // Set by the worker before it waits for room; cleared by the one who
+    // signals placeFreed_.
+    std::atomic<bool> workerWaiting_{false};
     void* placeFreed_ = nullptr;
+    // The last Poll took a record (service thread only).
+    bool flowing_ = false;
 };

@@ -15,6 +15,7 @@
 #include "actions/odbc_action.h"
 #include "engine/object_owner.h"
 #include "engine/run_context.h"
+#include "engine/service_wake.h"
 
 namespace {
 
@@ -95,10 +96,16 @@ long ActionRun() {
     RUN_CONTEXT context;
     odbc.Execute(&context);
     long rows = 0;
+    // As the service loop: poll while there is progress, else wait for a
+    // wake (or the next whole second).
     for (;;) {
         int state = odbc.Poll();
-        if (state == PollMulti) ++rows;
-        else if (state != PollBusy) break;
+        if (state == PollMulti) {
+            ++rows;
+            continue;
+        }
+        if (state != PollBusy) break;
+        WaitForServiceWake(1000);
     }
     return rows;
 }

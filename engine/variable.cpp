@@ -72,51 +72,80 @@ VARIABLE::~VARIABLE() {
 void VARIABLE::FreeValue() {
     free(value_);
     value_ = nullptr;
+    capacity_ = 0;
     length_ = 0;
 }
 
-int VARIABLE::SetTextValue(const char* text, VALUE_ORIGIN origin) {
+// A run that delivers a row per record sets the same variables again and
+// again with values of about the same size: the block is kept for the next
+// value when that fits and would not leave most of it unused.
+unsigned char* VARIABLE::ValueBlock(int32_t size, bool report) {
+    length_ = 0;
+    if (value_ != nullptr && size <= capacity_ && (capacity_ <= kKeptBlockBytes || size * 4 >= capacity_))
+        return value_;
     FreeValue();
+    unsigned char* block = static_cast<unsigned char*>(malloc(static_cast<size_t>(size)));
+    if (block == nullptr) {
+        if (report) ReportAllocFailure();
+        return nullptr;
+    }
+    value_ = block;
+    capacity_ = size;
+    return block;
+}
+
+int VARIABLE::SetTextValue(const char* text, VALUE_ORIGIN origin) {
     type_ = VarString;
     origin_ = origin;
-    if (text == nullptr) return 0;
-    char* copy = DuplicateOrReport(text);
-    if (copy == nullptr) return -2;
-    value_ = reinterpret_cast<unsigned char*>(copy);
-    length_ = static_cast<int32_t>(strlen(copy));
+    if (text == nullptr) {
+        FreeValue();
+        return 0;
+    }
+    const size_t length = strlen(text);
+    if (length >= static_cast<size_t>(INT32_MAX)) {
+        FreeValue();
+        ReportAllocFailure();
+        return -2;
+    }
+    unsigned char* block = ValueBlock(static_cast<int32_t>(length) + 1, true);
+    if (block == nullptr) return -2;
+    memmove(block, text, length + 1);
+    length_ = static_cast<int32_t>(length);
     return 0;
 }
 
 int VARIABLE::SetBlobValue(const void* bytes, int32_t count, VALUE_ORIGIN origin) {
-    FreeValue();
     type_ = VarBlob;
     origin_ = origin;
-    if (count <= 0) return 0;
-    char* block = AllocTextBuffer(count);
+    if (count <= 0) {
+        FreeValue();
+        return 0;
+    }
+    unsigned char* block = ValueBlock(count, true);
     if (block == nullptr) return -2;
-    if (bytes != nullptr) memcpy(block, bytes, static_cast<size_t>(count));
-    value_ = reinterpret_cast<unsigned char*>(block);
+    if (bytes != nullptr) {
+        memmove(block, bytes, static_cast<size_t>(count));
+    } else {
+        block[0] = 0;
+    }
     length_ = count;
     return 0;
 }
 
 int VARIABLE::StoreBytes(const void* bytes, int32_t count) {
-    unsigned char* block = static_cast<unsigned char*>(malloc(static_cast<size_t>(count)));
+    unsigned char* block = ValueBlock(count, false);
     if (block == nullptr) return -2;
     memcpy(block, bytes, static_cast<size_t>(count));
-    value_ = block;
     return 0;
 }
 
 int VARIABLE::SetLongValue(int32_t value) {
-    FreeValue();
     type_ = VarLong;
     origin_ = OriginTaskPool;
     return StoreBytes(&value, sizeof value);
 }
 
 int VARIABLE::SetDoubleValue(double value) {
-    FreeValue();
     type_ = VarDouble;
     origin_ = OriginTaskPool;
     return StoreBytes(&value, sizeof value);
@@ -132,10 +161,12 @@ int VARIABLE::AssignValueFrom(const VARIABLE& other) {
     if (&other == this) return 0;
     systemId_ = other.systemId_;
     width_ = other.width_;
-    FreeValue();
-    type_ = VarNone;
     origin_ = other.origin_;
-    if (other.value_ == nullptr) return 0;
+    if (other.value_ == nullptr || other.type_ < VarString || other.type_ > VarBlob) {
+        FreeValue();
+        type_ = VarNone;
+        return 0;
+    }
     switch (other.type_) {
     case VarString:
         return SetTextValue(reinterpret_cast<const char*>(other.value_), other.origin_);
