@@ -4,7 +4,7 @@
 # source "plmbench". The service's environment comes from the prefix's
 # system environment, read when the prefix's session starts, so the ODBC
 # variables are set there first and the session started again.
-# Usage: bench/odbc.sh   (after a win32 build)
+# Usage: bench/odbc.sh [LEVELS, default 01]   (after a win32 build)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bin=$here/build/win32/bin
@@ -37,4 +37,4 @@ wine reg add "$environment" /v ODBCSYSINI /t REG_SZ /d "$ODBCSYSINI" /f </dev/nu
 wine reg add "$environment" /v ODBCINI /t REG_SZ /d "$ODBCINI" /f </dev/null >/dev/null
 wineserver -k; wineserver -w
 wine_session_start "$prefix"
-wine "$bin/bench_odbc.exe" "$(winepath -w "$work/scratch")" </dev/null
+wine "$bin/bench_odbc.exe" "$(winepath -w "$work/scratch")" "${1:-01}" </dev/null

@@ -247,12 +247,14 @@ double ServiceRun(const std::string& dir, int level) {
 
 }  // namespace
 
-// Argument: a scratch directory for the service's pool, log and marks.
+// Arguments: a scratch directory for the service's pool, log and marks;
+// optionally the levels to run the service at (digits, default "01").
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::printf("usage: bench_odbc SCRATCH-DIRECTORY (see bench/odbc.sh)\n");
+        std::printf("usage: bench_odbc SCRATCH-DIRECTORY [LEVELS] (see bench/odbc.sh)\n");
         return 1;
     }
+    const std::string levels = argc > 2 ? argv[2] : "01";
     if (PlainRun(true) < 0) {
         std::printf("no data source plmbench\n");
         return 1;
@@ -266,7 +268,9 @@ int main(int argc, char** argv) {
     std::printf("plain            %ld rows %8.3f s\n", plainRows, plain);
     std::printf("action alone     %ld rows %8.3f s  ratio %6.2f\n", actionRows, action, action / plain);
     std::fflush(stdout);
-    for (int level : {0, 1}) {
+    for (char digit : levels) {
+        if (digit < '0' || digit > '9') continue;
+        const int level = digit - '0';
         const double service = ServiceRun(argv[1], level);
         if (service < 0) {
             std::printf("service level %d: did not run to its end\n", level);

@@ -153,7 +153,9 @@ int VARIABLE::SetDoubleValue(double value) {
 
 int VARIABLE::AssignFrom(const VARIABLE& other) {
     if (&other == this) return 0;
-    if (Rename(other.name_) != 0) return -2;
+    const bool sameName = name_ != nullptr && other.name_ != nullptr ? strcmp(name_, other.name_) == 0
+                                                                      : name_ == other.name_;
+    if (!sameName && Rename(other.name_) != 0) return -2;
     return AssignValueFrom(other);
 }
 
