@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,7 +17,6 @@ using namespace servicetest;
 
 namespace {
 
-constexpr DWORD kStartMs = 10000;
 constexpr DWORD kReportsMs = 15000;
 // The loop sees a stop within its idle second; stopping a busy worker may
 // take its bounded wait twice (ask, then end it by force).
@@ -126,24 +124,10 @@ std::string WriteLog(const std::string& name, const std::string& file, const std
            "<File>" + file + "</File><Text>" + text + "</Text></WRITE-LOG>\n";
 }
 
-class ServicePools : public ServiceFixture {
+class ServicePools : public InstalledServiceFixture {
 protected:
-    void TearDown() override {
-        service_.reset();
-        manager_.reset();
-        ServiceFixture::TearDown();
-    }
     void WritePool(const std::string& file, const std::string& text) {
         ASSERT_TRUE(testsupport::WriteFile(pools_ + "\\" + file, text));
-    }
-    void InstallAndStart() {
-        RunPlinmark("-install");
-        manager_.emplace(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
-        service_.emplace(OpenServiceA(manager_->get(), kServiceName, SERVICE_ALL_ACCESS));
-        ASSERT_TRUE(*service_) << GetLastError();
-        ASSERT_TRUE(::StartServiceA(service_->get(), 0, nullptr)) << GetLastError();
-        ASSERT_EQ(WaitForState(service_->get(), SERVICE_RUNNING, kStartMs).dwCurrentState,
-                  static_cast<DWORD>(SERVICE_RUNNING));
     }
     SERVICE_STATUS StopAndWait() {
         SERVICE_STATUS status = {};
@@ -158,9 +142,6 @@ protected:
         ASSERT_NE(at, std::string::npos) << log;
         EXPECT_EQ(log.substr(at + stopped.size()), std::string(kLogDashLine) + "\r\n");
     }
-
-    std::optional<ScHandle> manager_;
-    std::optional<ScHandle> service_;
 };
 
 // An IMMEDIATE start through a CONDITION whose rows compare a Par. and a

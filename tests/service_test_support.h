@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -214,6 +215,31 @@ protected:
     testsupport::TempDir dir_;
     std::string log_;
     std::string pools_;
+};
+
+// A fixture that installs and starts the service once the test has written
+// its settings and pools.
+class InstalledServiceFixture : public ServiceFixture {
+protected:
+    static constexpr DWORD kStartMs = 10000;
+
+    void TearDown() override {
+        service_.reset();
+        manager_.reset();
+        ServiceFixture::TearDown();
+    }
+    void InstallAndStart() {
+        RunPlinmark("-install");
+        manager_.emplace(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+        service_.emplace(OpenServiceA(manager_->get(), kServiceName, SERVICE_ALL_ACCESS));
+        ASSERT_TRUE(*service_) << GetLastError();
+        ASSERT_TRUE(::StartServiceA(service_->get(), 0, nullptr)) << GetLastError();
+        ASSERT_EQ(WaitForState(service_->get(), SERVICE_RUNNING, kStartMs).dwCurrentState,
+                  static_cast<DWORD>(SERVICE_RUNNING));
+    }
+
+    std::optional<ScHandle> manager_;
+    std::optional<ScHandle> service_;
 };
 
 }  // namespace servicetest
