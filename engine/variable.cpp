@@ -78,17 +78,21 @@ void VARIABLE::FreeValue() {
 
 // A run that delivers a row per record sets the same variables again and
 // again with values of about the same size: the block is kept for the next
-// value when that fits and would not leave most of it unused.
-unsigned char* VARIABLE::ValueBlock(int32_t size, bool report) {
+// value when that fits and would not leave most of it unused. A block that
+// is replaced is handed back in *retired, to be freed once the new value
+// has been copied, since that value may come from the old block.
+unsigned char* VARIABLE::ValueBlock(int32_t size, bool report, unsigned char** retired) {
+    *retired = nullptr;
     length_ = 0;
     if (value_ != nullptr && size <= capacity_ && (capacity_ <= kKeptBlockBytes || size * 4 >= capacity_))
         return value_;
-    FreeValue();
     unsigned char* block = static_cast<unsigned char*>(malloc(static_cast<size_t>(size)));
     if (block == nullptr) {
+        FreeValue();
         if (report) ReportAllocFailure();
         return nullptr;
     }
+    *retired = value_;
     value_ = block;
     capacity_ = size;
     return block;
@@ -107,9 +111,11 @@ int VARIABLE::SetTextValue(const char* text, VALUE_ORIGIN origin) {
         ReportAllocFailure();
         return -2;
     }
-    unsigned char* block = ValueBlock(static_cast<int32_t>(length) + 1, true);
+    unsigned char* retired = nullptr;
+    unsigned char* block = ValueBlock(static_cast<int32_t>(length) + 1, true, &retired);
     if (block == nullptr) return -2;
     memmove(block, text, length + 1);
+    free(retired);
     length_ = static_cast<int32_t>(length);
     return 0;
 }
@@ -121,21 +127,25 @@ int VARIABLE::SetBlobValue(const void* bytes, int32_t count, VALUE_ORIGIN origin
         FreeValue();
         return 0;
     }
-    unsigned char* block = ValueBlock(count, true);
+    unsigned char* retired = nullptr;
+    unsigned char* block = ValueBlock(count, true, &retired);
     if (block == nullptr) return -2;
     if (bytes != nullptr) {
         memmove(block, bytes, static_cast<size_t>(count));
     } else {
         block[0] = 0;
     }
+    free(retired);
     length_ = count;
     return 0;
 }
 
 int VARIABLE::StoreBytes(const void* bytes, int32_t count) {
-    unsigned char* block = ValueBlock(count, false);
+    unsigned char* retired = nullptr;
+    unsigned char* block = ValueBlock(count, false, &retired);
     if (block == nullptr) return -2;
-    memcpy(block, bytes, static_cast<size_t>(count));
+    memmove(block, bytes, static_cast<size_t>(count));
+    free(retired);
     return 0;
 }
 

@@ -96,8 +96,9 @@ private:
     VARIABLE() = default;
     void FreeValue();
     // A block of at least size bytes for the next value, its old bytes
-    // undefined; null, with no value left, when memory ran out.
-    unsigned char* ValueBlock(int32_t size, bool report);
+    // undefined; null, with no value left, when memory ran out. A replaced
+    // block comes back in *retired for the caller to free after copying.
+    unsigned char* ValueBlock(int32_t size, bool report, unsigned char** retired);
     int StoreBytes(const void* bytes, int32_t count);
     int32_t StoredLong() const;
     double StoredDouble() const;

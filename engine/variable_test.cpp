@@ -153,6 +153,12 @@ TEST(VariableForms, EachNewValueReadsExactlyAfterAnyEarlierOne) {
             EXPECT_EQ(v->DoubleValue(), std::stod(step.bytes));
         }
     }
+    // A value taken from the variable's own block, smaller than the kept
+    // block allows and larger than it holds.
+    ASSERT_EQ(v->SetTextValue(hugeText.c_str()), 0);
+    ASSERT_EQ(v->SetTextValue(reinterpret_cast<const char*>(v->Value()) + 4990), 0);
+    EXPECT_EQ(v->Length(), 10);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(v->Value())), std::string(10, 'y'));
     ASSERT_EQ(v->SetTextValue(nullptr), 0);
     EXPECT_EQ(v->Value(), nullptr);
 }
