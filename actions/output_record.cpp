@@ -12,7 +12,10 @@ bool OwnName(const char* qualifier, const char* name, char* full, int capacity) 
 
 }  // namespace
 
-OUTPUT_RECORD::~OUTPUT_RECORD() {
+OUTPUT_RECORD::~OUTPUT_RECORD() { Release(); }
+
+void OUTPUT_RECORD::Release() {
+    Clear();
     while (first_ != nullptr) {
         VARIABLE* next = first_->next;
         delete first_;

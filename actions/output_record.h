@@ -32,7 +32,10 @@ public:
     // afterwards. Answers 0, or -2 when memory ran out (the variables that
     // could be written are).
     int ApplyTo(RUN_CONTEXT* context);
+    // Empties the record and keeps its variables for the next one.
     void Clear();
+    // Empties the record and frees what it kept.
+    void Release();
 
 private:
     // The place for the next value under that name: the next kept variable,

@@ -76,6 +76,13 @@ TEST(OutputRecord, AReusedRecordAppliesOnlyItsOwnValues) {
     EXPECT_FALSE(record.Empty());
     record.Clear();
     EXPECT_TRUE(record.Empty());
+    ASSERT_EQ(record.SetLong("Q", "n", 2), 0);
+    record.Release();
+    EXPECT_TRUE(record.Empty());
+    ASSERT_EQ(record.SetText("Q", "b", "again"), 0);
+    RUN_CONTEXT third;
+    ASSERT_EQ(record.ApplyTo(&third), 0);
+    EXPECT_EQ(Text(third, "Q.b"), "again");
     EXPECT_EQ(Text(first, "Q.a"), std::string(400, 'x'));
     EXPECT_EQ(Text(first, "Q.b"), "bee");
 }

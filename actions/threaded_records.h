@@ -41,10 +41,14 @@ public:
     // As THREADED_ACTION; the records not yet taken are lost with the run.
     void Kill() override;
 
-    static constexpr uint32_t kRecordsInFlight = 16;
+    // Enough that the two threads seldom have to wait for each other
+    // through the system, which costs far more than a row.
+    static constexpr uint32_t kRecordsInFlight = 64;
     static constexpr uint32_t kResumeAfterFree = kRecordsInFlight / 2;
-    // How long a Poll right after a record waits for the next one.
-    static constexpr uint32_t kAwaitRecordMicros = 100;
+    // How long a Poll right after a record waits for the next one, and a
+    // worker with every place taken for a free one, before either waits
+    // through the system.
+    static constexpr uint32_t kSpinMicros = 100;
 
 protected:
     // Worker side. The record to fill next: empty, and not seen by Poll
@@ -73,12 +77,15 @@ private:
     // reads the other's flag or counter, all sequentially consistent, so
     // that of two threads about to wait or to skip a signal at least one
     // sees the other's step.
-    std::atomic<uint32_t> delivered_{0};
-    std::atomic<uint32_t> taken_{0};
+    // Each on a cache line of its own: the two threads write them once a
+    // record each, and on one line every write would take the line away
+    // from the other thread's reads.
+    alignas(64) std::atomic<uint32_t> delivered_{0};
+    alignas(64) std::atomic<uint32_t> taken_{0};
     // Set by the worker before it waits for room; cleared by the one who
     // signals placeFreed_.
     std::atomic<bool> workerWaiting_{false};
-    void* placeFreed_ = nullptr;
+    alignas(64) void* placeFreed_ = nullptr;
     // The last Poll took a record (service thread only).
     bool flowing_ = false;
 };

@@ -4,6 +4,27 @@
 
 #include "engine/service_wake.h"
 
+namespace {
+
+// Waits up to THREADED_RECORDS::kSpinMicros for the condition without
+// giving up the processor: the two threads of a flowing run meet within
+// microseconds, where a wait through the system costs a round trip to it
+// and the other thread's wake-up. True when the condition came.
+template <typename CONDITION>
+bool SpinBriefly(CONDITION done) {
+    LARGE_INTEGER frequency, start, now;
+    if (!QueryPerformanceFrequency(&frequency) || !QueryPerformanceCounter(&start)) return done();
+    const LONGLONG bound = frequency.QuadPart * THREADED_RECORDS::kSpinMicros / 1000000;
+    for (uint32_t spin = 1;; ++spin) {
+        if (done()) return true;
+        YieldProcessor();
+        if (spin % 64 != 0) continue;
+        if (!QueryPerformanceCounter(&now) || now.QuadPart - start.QuadPart > bound) return done();
+    }
+}
+
+}  // namespace
+
 THREADED_RECORDS::THREADED_RECORDS(OBJECT_OWNER* owner) : THREADED_ACTION(owner) {
     placeFreed_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
 }
@@ -37,8 +58,10 @@ void THREADED_RECORDS::EndWorkerAndRecords() {
 }
 
 void THREADED_RECORDS::DropRecords() {
-    for (OUTPUT_RECORD& record : records_) record.Clear();
-    final_.Clear();
+    // Between runs the records hold nothing: a run's rows may have been
+    // large, and the next run may be long in coming.
+    for (OUTPUT_RECORD& record : records_) record.Release();
+    final_.Release();
     delivered_.store(0, std::memory_order_relaxed);
     taken_.store(0, std::memory_order_relaxed);
     workerWaiting_.store(false, std::memory_order_relaxed);
@@ -65,23 +88,16 @@ int THREADED_RECORDS::Poll() {
 }
 
 // While rows flow, the next one is a few microseconds away, and an idle
-// loop would wait for it through a wake, a round trip through the system
-// that costs more than the row. So a Poll that finds the queue empty right
-// after a record waits briefly on the counters; once that wait comes up
-// empty (a slow or stuck fetch) it is not tried again until a record came.
+// loop would wait for it through a wake. So a Poll that finds the queue
+// empty right after a record waits briefly on the counters; once that wait
+// comes up empty (a slow or stuck fetch) it is not tried again until a
+// record came. The worker likewise waits briefly for room before it waits
+// through the system.
 bool THREADED_RECORDS::AwaitFlowingRecord() {
     if (!flowing_) return false;
     flowing_ = false;
-    LARGE_INTEGER frequency, start, now;
-    if (!QueryPerformanceFrequency(&frequency) || !QueryPerformanceCounter(&start)) return false;
-    const LONGLONG bound = frequency.QuadPart * kAwaitRecordMicros / 1000000;
     const uint32_t taken = taken_.load(std::memory_order_relaxed);
-    for (uint32_t spin = 1;; ++spin) {
-        if (delivered_.load() != taken || WorkerState() != PollBusy) return true;
-        YieldProcessor();
-        if (spin % 64 != 0) continue;
-        if (!QueryPerformanceCounter(&now) || now.QuadPart - start.QuadPart > bound) return false;
-    }
+    return SpinBriefly([this, taken] { return delivered_.load() != taken || WorkerState() != PollBusy; });
 }
 
 void THREADED_RECORDS::ResumeWorker() {
@@ -99,6 +115,7 @@ OUTPUT_RECORD* THREADED_RECORDS::NextRecord() {
             if (PauseUnlessStopped(1)) return nullptr;
             continue;
         }
+        if (SpinBriefly([this, delivered] { return delivered - taken_.load() < kRecordsInFlight; })) break;
         // Announced before the last look: a Poll that frees a place after
         // that look sees the announcement and signals.
         workerWaiting_.store(true);
