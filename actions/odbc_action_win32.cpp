@@ -48,25 +48,31 @@ COLUMN_KIND KindOfType(SQLLEN type) {
     }
 }
 
+// A column's text, part by part; its block is kept from value to value.
 struct HEAP_TEXT {
     char* text = nullptr;
     size_t length = 0;
+    size_t capacity = 0;
+    HEAP_TEXT() = default;
+    HEAP_TEXT(const HEAP_TEXT&) = delete;
+    HEAP_TEXT& operator=(const HEAP_TEXT&) = delete;
     ~HEAP_TEXT() { free(text); }
-    const char* Value() const { return text != nullptr ? text : ""; }
+    const char* Value() const { return length > 0 ? text : ""; }
     bool Append(const char* part, size_t count) {
-        char* grown = static_cast<char*>(realloc(text, length + count + 1));
-        if (grown == nullptr) return false;
-        memcpy(grown + length, part, count);
+        if (length + count + 1 > capacity) {
+            size_t wanted = capacity > 0 ? capacity * 2 : 256;
+            if (wanted < length + count + 1) wanted = length + count + 1;
+            char* grown = static_cast<char*>(realloc(text, wanted));
+            if (grown == nullptr) return false;
+            text = grown;
+            capacity = wanted;
+        }
+        memcpy(text + length, part, count);
         length += count;
-        grown[length] = '\0';
-        text = grown;
+        text[length] = '\0';
         return true;
     }
-    void Clear() {
-        free(text);
-        text = nullptr;
-        length = 0;
-    }
+    void Clear() { length = 0; }
 };
 
 enum READ_RESULT { ReadDone, ReadFailed, ReadNoMemory };
@@ -136,6 +142,8 @@ public:
     SQLHDBC connection = SQL_NULL_HDBC;
     SQLHSTMT statement = SQL_NULL_HSTMT;
     bool connected = false;
+    // The text of the column being read, kept for the run's rows.
+    HEAP_TEXT columnText;
 
 private:
     friend class ACTION_ODBC;
@@ -357,7 +365,8 @@ void ACTION_ODBC::StoreRow(ODBC_HANDLES* handles, const COLUMN* columns, OUTPUT_
     for (int32_t column = 1; column <= columnCount_; ++column) {
         const COLUMN& c = columns[column - 1];
         if (c.skipped) continue;
-        HEAP_TEXT value;
+        HEAP_TEXT& value = handles->columnText;
+        value.Clear();
         READ_RESULT read = ReadColumnText(handles->statement, static_cast<SQLUSMALLINT>(column), &value);
         if (read == ReadNoMemory) ReportRun(3, "AllocMemory", nullptr);
         if (read != ReadDone) value.Clear();

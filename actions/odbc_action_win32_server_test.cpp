@@ -17,103 +17,19 @@
 
 #include "actions/action_test_support.h"
 #include "engine/run_context.h"
-#include "tests/support/test_support.h"
+#include "tests/support/odbc_peer_win32.h"
 
 using actiontest::REPORT_LOG;
+using namespace odbcpeer;
 
 namespace {
-
-constexpr int kPostgresPort = 5432;
-const char* const kUser = "plmtest";
-const char* const kPassword = "plm-pass";
-
-std::string Env(const char* name) {
-    const char* value = getenv(name);
-    return value != nullptr ? value : "";
-}
-
-std::string WindowsPath(std::string unixPath) {
-    for (char& c : unixPath)
-        if (c == '/') c = '\\';
-    return "Z:" + unixPath;
-}
-
-// Plain driver manager calls, so that the checks do not rest on the action.
-class PLAIN_CONNECTION {
-public:
-    PLAIN_CONNECTION() {
-        ok_ = SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_) == SQL_SUCCESS &&
-              SQL_SUCCEEDED(SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION,
-                                          reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0)) &&
-              SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_) == SQL_SUCCESS &&
-              SQL_SUCCEEDED(SQLConnect(dbc_, (SQLCHAR*)"plmpg", SQL_NTS, (SQLCHAR*)kUser, SQL_NTS,
-                                       (SQLCHAR*)kPassword, SQL_NTS));
-        connected_ = ok_;
-    }
-    ~PLAIN_CONNECTION() {
-        if (connected_) SQLDisconnect(dbc_);
-        if (dbc_ != SQL_NULL_HDBC) SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
-        if (env_ != SQL_NULL_HENV) SQLFreeHandle(SQL_HANDLE_ENV, env_);
-    }
-    bool Run(const std::string& sql) {
-        SQLHSTMT stmt = SQL_NULL_HSTMT;
-        if (!ok_ || SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt) != SQL_SUCCESS) return false;
-        SQLRETURN rc = SQLExecDirect(stmt, (SQLCHAR*)sql.c_str(), SQL_NTS);
-        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-        return SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA;
-    }
-    // The first column of the first row, or "(none)".
-    std::string Value(const std::string& sql) {
-        SQLHSTMT stmt = SQL_NULL_HSTMT;
-        if (!ok_ || SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt) != SQL_SUCCESS) return "(none)";
-        std::string value = "(none)";
-        char buffer[4000];
-        SQLLEN indicator = 0;
-        if (SQL_SUCCEEDED(SQLExecDirect(stmt, (SQLCHAR*)sql.c_str(), SQL_NTS)) &&
-            SQL_SUCCEEDED(SQLFetch(stmt)) &&
-            SQL_SUCCEEDED(SQLGetData(stmt, 1, SQL_C_CHAR, buffer, sizeof buffer, &indicator)))
-            value = indicator == SQL_NULL_DATA ? "(null)" : buffer;
-        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-        return value;
-    }
-    bool ok() const { return ok_; }
-
-private:
-    SQLHENV env_ = SQL_NULL_HENV;
-    SQLHDBC dbc_ = SQL_NULL_HDBC;
-    bool ok_ = false;
-    bool connected_ = false;
-};
-
-// Asks the peer's watcher for one thing and waits for its answer.
-bool ControlPeer(const char* word) {
-    const std::string dir = WindowsPath(Env("PLM_PG_CONTROL"));
-    const std::string request = dir + "\\" + word + ".req";
-    const std::string done = dir + "\\" + word + ".done";
-    DeleteFileA(done.c_str());
-    if (!testsupport::WriteFile(request, word)) return false;
-    for (int i = 0; i < 600; ++i) {
-        if (GetFileAttributesA(done.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
-        Sleep(50);
-    }
-    return false;
-}
 
 class PostgresEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         const std::string dir = Env("PLM_ODBC_DIR");
         ASSERT_FALSE(dir.empty()) << "run through ctest: the build names the ODBC files";
-        ASSERT_TRUE(testsupport::WriteFile(WindowsPath(dir + "/odbcinst.ini"),
-                                           "[PlmPostgres]\nDriver=" + Env("PLM_PG_DRIVER") + "\n"));
-        ASSERT_TRUE(testsupport::WriteFile(
-            WindowsPath(dir + "/odbc.ini"),
-            "[plmpg]\nDriver=PlmPostgres\nServername=127.0.0.1\nPort=" +
-                std::to_string(kPostgresPort) +
-                "\nDatabase=plmtest\nConnSettings=SET client_encoding TO 'WIN1252'\n"
-                // Rows in batches from a server cursor, so that a fetch in
-                // the middle of the rows still talks to the server.
-                "UseDeclareFetch=1\nFetch=100\n"));
+        ASSERT_TRUE(WritePostgresDataSource(dir));
         PLAIN_CONNECTION db;
         ASSERT_TRUE(db.ok()) << "PostgreSQL does not answer on 127.0.0.1:" << kPostgresPort;
         for (const char* sql :

@@ -12,24 +12,61 @@ bool OwnName(const char* qualifier, const char* name, char* full, int capacity) 
 
 }  // namespace
 
+OUTPUT_RECORD::~OUTPUT_RECORD() { Release(); }
+
+void OUTPUT_RECORD::Release() {
+    Clear();
+    while (first_ != nullptr) {
+        VARIABLE* next = first_->next;
+        delete first_;
+        first_ = next;
+    }
+}
+
+VARIABLE* OUTPUT_RECORD::NextSlot(const char* qualifier, const char* name, int* code) {
+    char full[kQualifiedNameCapacity];
+    if (!OwnName(qualifier, name, full, sizeof full)) {
+        *code = -1;
+        return nullptr;
+    }
+    *code = -2;
+    VARIABLE* slot = used_ != nullptr ? used_->next : first_;
+    if (slot == nullptr) {
+        slot = VARIABLE::Create(full);
+        if (slot == nullptr) return nullptr;
+        // Appended after the last kept one, which is used_ here.
+        slot->prev = used_;
+        if (used_ != nullptr) {
+            used_->next = slot;
+        } else {
+            first_ = slot;
+        }
+    } else if (!slot->NameEquals(full) && slot->Rename(full) != 0) {
+        return nullptr;
+    }
+    used_ = slot;
+    *code = 0;
+    return slot;
+}
+
 int OUTPUT_RECORD::SetText(const char* qualifier, const char* name, const char* text,
                            VALUE_ORIGIN origin) {
-    char full[kQualifiedNameCapacity];
-    if (!OwnName(qualifier, name, full, sizeof full)) return -1;
-    return variables_.SetTextVariable(full, text, origin);
+    int code = 0;
+    VARIABLE* slot = NextSlot(qualifier, name, &code);
+    return slot != nullptr ? slot->SetTextValue(text, origin) : code;
 }
 
 int OUTPUT_RECORD::SetBlob(const char* qualifier, const char* name, const void* bytes,
                            int32_t count, VALUE_ORIGIN origin) {
-    char full[kQualifiedNameCapacity];
-    if (!OwnName(qualifier, name, full, sizeof full)) return -1;
-    return variables_.SetBlobVariable(full, bytes, count, origin);
+    int code = 0;
+    VARIABLE* slot = NextSlot(qualifier, name, &code);
+    return slot != nullptr ? slot->SetBlobValue(bytes, count, origin) : code;
 }
 
 int OUTPUT_RECORD::SetLong(const char* qualifier, const char* name, int32_t value) {
-    char full[kQualifiedNameCapacity];
-    if (!OwnName(qualifier, name, full, sizeof full)) return -1;
-    return variables_.SetLongVariable(full, value);
+    int code = 0;
+    VARIABLE* slot = NextSlot(qualifier, name, &code);
+    return slot != nullptr ? slot->SetLongValue(value) : code;
 }
 
 void OUTPUT_RECORD::SetResultCode(int32_t code) {
@@ -40,19 +77,20 @@ void OUTPUT_RECORD::SetResultCode(int32_t code) {
 int OUTPUT_RECORD::ApplyTo(RUN_CONTEXT* context) {
     int rc = 0;
     if (context != nullptr) {
-        for (VARIABLE* v = variables_.First(); v != nullptr; v = v->next) {
+        for (VARIABLE* v = used_ != nullptr ? first_ : nullptr; v != nullptr; v = v->next) {
             VARIABLE* target = context->FindVariable(v->Name());
             if (target != nullptr) {
                 if (target->AssignValueFrom(*v) != 0) rc = -2;
-                continue;
+            } else {
+                VARIABLE* copy = VARIABLE::Create(v->Name());
+                if (copy == nullptr || copy->AssignValueFrom(*v) != 0) {
+                    delete copy;
+                    rc = -2;
+                } else {
+                    context->AppendVariable(copy);
+                }
             }
-            VARIABLE* copy = VARIABLE::Create(v->Name());
-            if (copy == nullptr || copy->AssignValueFrom(*v) != 0) {
-                delete copy;
-                rc = -2;
-                continue;
-            }
-            context->AppendVariable(copy);
+            if (v == used_) break;
         }
         if (hasResult_) context->SetResultCode(resultCode_);
     }
@@ -61,7 +99,7 @@ int OUTPUT_RECORD::ApplyTo(RUN_CONTEXT* context) {
 }
 
 void OUTPUT_RECORD::Clear() {
-    variables_.ClearVariables();
+    used_ = nullptr;
     resultCode_ = ResultNone;
     hasResult_ = false;
 }

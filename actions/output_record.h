@@ -11,6 +11,7 @@
 class OUTPUT_RECORD {
 public:
     OUTPUT_RECORD() = default;
+    ~OUTPUT_RECORD();
     OUTPUT_RECORD(const OUTPUT_RECORD&) = delete;
     OUTPUT_RECORD& operator=(const OUTPUT_RECORD&) = delete;
 
@@ -24,17 +25,30 @@ public:
     int SetLong(const char* qualifier, const char* name, int32_t value);
     void SetResultCode(int32_t code);
 
-    bool Empty() const { return variables_.First() == nullptr && !hasResult_; }
+    bool Empty() const { return used_ == nullptr && !hasResult_; }
     // Writes every variable into the context in the order set (an existing
-    // one takes the new value), then the result code when one was set; the
-    // record is empty afterwards. Answers 0, or -2 when memory ran out (the
-    // variables that could be written are).
+    // one takes the new value, and a name set twice ends with the later
+    // value), then the result code when one was set; the record is empty
+    // afterwards. Answers 0, or -2 when memory ran out (the variables that
+    // could be written are).
     int ApplyTo(RUN_CONTEXT* context);
+    // Empties the record and keeps its variables for the next one.
     void Clear();
+    // Empties the record and frees what it kept.
+    void Release();
 
 private:
-    // Storage only: its names are never prefixed, so it stays this record's.
-    RUN_CONTEXT variables_;
+    // The place for the next value under that name: the next kept variable,
+    // renamed when it had another name, or a new one. Null when memory ran
+    // out or the name is refused (*code then says which).
+    VARIABLE* NextSlot(const char* qualifier, const char* name, int* code);
+
+    // Every variable this record has made, kept from record to record: a
+    // worker that delivers rows fills the same names with values of about
+    // the same size, without a block from the heap per value. Those from
+    // first_ up to and including used_ hold the current record.
+    VARIABLE* first_ = nullptr;
+    VARIABLE* used_ = nullptr;
     int32_t resultCode_ = ResultNone;
     bool hasResult_ = false;
 };

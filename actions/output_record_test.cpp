@@ -11,7 +11,7 @@
 namespace {
 
 std::string Text(RUN_CONTEXT& context, const char* name) {
-    char buffer[200] = "";
+    char buffer[1000] = "";
     if (context.GetVariableText(name, buffer, sizeof buffer) < 0) return "(none)";
     return buffer;
 }
@@ -47,6 +47,44 @@ TEST(OutputRecord, AppliesValuesTypesAndOriginsThenIsEmpty) {
     EXPECT_EQ(context.FindVariable("Q.RecordNr")->LongValue(), 8);
     EXPECT_EQ(Text(context, "Q.name"), "Ann's {x}");
     EXPECT_EQ(context.ResultCode(), ResultOk);
+}
+
+// A record keeps its variables for the next one: a next record with other
+// names, fewer of them or one name twice applies only what it set.
+TEST(OutputRecord, AReusedRecordAppliesOnlyItsOwnValues) {
+    OUTPUT_RECORD record;
+    RUN_CONTEXT first;
+    ASSERT_EQ(record.SetText("Q", "a", std::string(400, 'x').c_str()), 0);
+    ASSERT_EQ(record.SetText("Q", "b", "bee"), 0);
+    ASSERT_EQ(record.SetLong("Q", "n", 1), 0);
+    ASSERT_EQ(record.ApplyTo(&first), 0);
+
+    RUN_CONTEXT second;
+    ASSERT_EQ(record.SetText("Q", "c", "sea", OriginOutside), 0);
+    ASSERT_EQ(record.SetText("Q", "c", "later"), 0);
+    ASSERT_EQ(record.ApplyTo(&second), 0);
+    EXPECT_EQ(Text(second, "Q.c"), "later");
+    EXPECT_EQ(second.FindVariable("Q.c")->Origin(), OriginTaskPool);
+    EXPECT_EQ(Text(second, "Q.a"), "(none)");
+    EXPECT_EQ(Text(second, "Q.n"), "(none)");
+    int count = 0;
+    for (VARIABLE* v = second.First(); v != nullptr; v = v->next) ++count;
+    EXPECT_EQ(count, 1);
+
+    EXPECT_TRUE(record.Empty());
+    record.SetResultCode(ResultOk);
+    EXPECT_FALSE(record.Empty());
+    record.Clear();
+    EXPECT_TRUE(record.Empty());
+    ASSERT_EQ(record.SetLong("Q", "n", 2), 0);
+    record.Release();
+    EXPECT_TRUE(record.Empty());
+    ASSERT_EQ(record.SetText("Q", "b", "again"), 0);
+    RUN_CONTEXT third;
+    ASSERT_EQ(record.ApplyTo(&third), 0);
+    EXPECT_EQ(Text(third, "Q.b"), "again");
+    EXPECT_EQ(Text(first, "Q.a"), std::string(400, 'x'));
+    EXPECT_EQ(Text(first, "Q.b"), "bee");
 }
 
 TEST(OutputRecord, RefusesProcessWideNames) {

@@ -5,7 +5,12 @@
 // links once per record while the worker goes on with the next.
 //
 // At most kRecordsInFlight records wait at a time; a worker that has filled
-// them all waits until Poll has taken one, or until Kill asks it to stop.
+// them all waits until Poll has freed kResumeAfterFree of them, or until
+// Kill asks it to stop. Every signal between the threads is a round trip
+// through the system, which costs far more than a row: Poll signals the
+// worker only when it waits, and then only once it has room for a batch,
+// and the worker wakes the service loop only for a record that found the
+// queue empty (a loop that is ticking finds the others by itself).
 // The worker's results at its end (the count, the final result code) go
 // into the final record, which Poll applies when it first sees the worker's
 // final RunState, after every record before it.
@@ -36,7 +41,14 @@ public:
     // As THREADED_ACTION; the records not yet taken are lost with the run.
     void Kill() override;
 
-    static constexpr uint32_t kRecordsInFlight = 16;
+    // Enough that the two threads seldom have to wait for each other
+    // through the system, which costs far more than a row.
+    static constexpr uint32_t kRecordsInFlight = 64;
+    static constexpr uint32_t kResumeAfterFree = kRecordsInFlight / 2;
+    // How long a Poll right after a record waits for the next one, and a
+    // worker with every place taken for a free one, before either waits
+    // through the system.
+    static constexpr uint32_t kSpinMicros = 100;
 
 protected:
     // Worker side. The record to fill next: empty, and not seen by Poll
@@ -53,13 +65,27 @@ protected:
 
 private:
     void DropRecords();
+    // Signals a worker that waits for room, once.
+    void ResumeWorker();
+    // True when a record or the end came within a brief wait.
+    bool AwaitFlowingRecord();
 
     OUTPUT_RECORD records_[kRecordsInFlight];
     OUTPUT_RECORD final_;
     // Records delivered and taken since Execute; the worker alone advances
-    // delivered_ (release), Poll alone taken_ (release).
-    std::atomic<uint32_t> delivered_{0};
-    std::atomic<uint32_t> taken_{0};
-    // Set by Poll whenever it frees a place, for a worker waiting on one.
-    void* placeFreed_ = nullptr;
+    // delivered_, Poll alone taken_. Each side stores its counter and then
+    // reads the other's flag or counter, all sequentially consistent, so
+    // that of two threads about to wait or to skip a signal at least one
+    // sees the other's step.
+    // Each on a cache line of its own: the two threads write them once a
+    // record each, and on one line every write would take the line away
+    // from the other thread's reads.
+    alignas(64) std::atomic<uint32_t> delivered_{0};
+    alignas(64) std::atomic<uint32_t> taken_{0};
+    // Set by the worker before it waits for room; cleared by the one who
+    // signals placeFreed_.
+    std::atomic<bool> workerWaiting_{false};
+    alignas(64) void* placeFreed_ = nullptr;
+    // The last Poll took a record (service thread only).
+    bool flowing_ = false;
 };

@@ -110,10 +110,15 @@ TEST(ThreadedRecords, BoundedInFlight) {
     WaitDelivered(action, bound);
     Sleep(50);
     EXPECT_EQ(action.delivered, bound);
-    ASSERT_EQ(action.Poll(), PollMulti);
-    WaitDelivered(action, bound + 1);
+    // A full queue resumes its worker only once a batch of places is free.
+    const int batch = static_cast<int>(THREADED_RECORDS::kResumeAfterFree);
+    for (int i = 0; i < batch - 1; ++i) ASSERT_EQ(action.Poll(), PollMulti);
     Sleep(50);
-    EXPECT_EQ(action.delivered, bound + 1);
+    EXPECT_EQ(action.delivered, bound);
+    ASSERT_EQ(action.Poll(), PollMulti);
+    WaitDelivered(action, bound + batch);
+    Sleep(50);
+    EXPECT_EQ(action.delivered, bound + batch);
     action.Kill();
     EXPECT_TRUE(action.endedOnItsOwn);
 

@@ -182,20 +182,32 @@ void RUN_CONTEXT::ClearVariables() {
     last_ = nullptr;
 }
 
+// The variables this context holds already take the source's in order, so a
+// context copied into again and again reuses its blocks.
 int RUN_CONTEXT::CopyRunContext(const RUN_CONTEXT& source) {
     if (&source == this) return 0;
     result_ = source.result_;
-    ClearVariables();
+    VARIABLE* kept = first_;
     for (const VARIABLE* v = source.first_; v != nullptr; v = v->next) {
-        VARIABLE* copy = VARIABLE::Create(nullptr);
+        VARIABLE* copy = kept;
+        if (copy != nullptr) {
+            kept = kept->next;
+        } else {
+            copy = VARIABLE::Create(nullptr);
+            if (copy != nullptr) AppendVariable(copy);
+        }
         if (copy == nullptr || copy->AssignFrom(*v) != 0) {
             // A run that went on with part of its variables would expand
             // "{Dir}\*.tmp" to "\*.tmp": no copy is better than a short one.
-            delete copy;
             ClearVariables();
             return -2;
         }
-        AppendVariable(copy);
+    }
+    while (kept != nullptr) {
+        VARIABLE* next = kept->next;
+        Unlink(kept);
+        delete kept;
+        kept = next;
     }
     return 0;
 }

@@ -148,6 +148,37 @@ TEST_F(RunContext, ContextCopyKeepsOrderResultClocksAndMarks) {
     EXPECT_EQ(copy.ResultCode(), ResultTimeout);
 }
 
+// A context copied into again reuses its variables: each copy still ends
+// up exactly the source, names in their own spelling, nothing left over.
+TEST_F(RunContext, ACopyIntoAUsedContextIsExactlyTheSource) {
+    RUN_CONTEXT copy;
+    copy.SetTextVariable("Q.NAME", std::string(300, 'x').c_str());
+    copy.SetLongVariable("Q.id", 5);
+    copy.SetTextVariable("extra", "left over");
+    copy.SetTextVariable("more", "left over too");
+    context.SetTextVariable("Q.name", "Ann", OriginOutside);
+    context.SetTextVariable("Q.id", "7");
+    context.SetResultCode(ResultOk);
+    ASSERT_EQ(copy.CopyRunContext(context), 0);
+    EXPECT_EQ(Names(copy), "Q.name;Q.id;");
+    EXPECT_EQ(copy.Last()->Name(), std::string("Q.id"));
+    EXPECT_EQ(TextOf(copy, "Q.name"), "Ann");
+    EXPECT_EQ(copy.FindVariable("Q.name")->Origin(), OriginOutside);
+    EXPECT_EQ(copy.VariableType("Q.id"), VarString);
+    EXPECT_EQ(copy.ResultCode(), ResultOk);
+
+    context.SetTextVariable("Q.more", "m");
+    context.SetTextVariable("Q.last", "l");
+    ASSERT_EQ(copy.CopyRunContext(context), 0);
+    EXPECT_EQ(Names(copy), "Q.name;Q.id;Q.more;Q.last;");
+    EXPECT_EQ(TextOf(copy, "Q.last"), "l");
+
+    RUN_CONTEXT empty;
+    ASSERT_EQ(copy.CopyRunContext(empty), 0);
+    EXPECT_EQ(copy.First(), nullptr);
+    EXPECT_EQ(copy.Last(), nullptr);
+}
+
 // A copy that ran short of memory used to keep the variables copied so far,
 // and the run went on: "{Dir}\*.tmp" became "\*.tmp".
 TEST_F(RunContext, AContextCopyThatRunsOutOfMemoryFailsWhole) {

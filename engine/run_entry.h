@@ -22,6 +22,12 @@ public:
     RUN_ENTRY* Next() const { return next_; }
     void SetNext(RUN_ENTRY* entry) { next_ = entry; }
     RUN_CONTEXT* Context() const { return context_; }
+    // Hands the context to the caller; the entry holds none afterwards.
+    RUN_CONTEXT* TakeContext() {
+        RUN_CONTEXT* context = context_;
+        context_ = nullptr;
+        return context;
+    }
     OBJECT* Object() const { return object_; }
     int32_t State() const { return state_; }
     void SetState(int32_t state) { state_ = state; }

@@ -120,11 +120,15 @@ int TASK_POOL::EnqueueRun(OBJECT* object, RUN_CONTEXT* context) {
         }
         return 0;
     }
-    std::unique_ptr<RUN_CONTEXT> copy(new (std::nothrow) RUN_CONTEXT);
+    std::unique_ptr<RUN_CONTEXT> copy(spareContexts_.Take());
     // A copy that fell short would start the run with its variables missing.
     if (!copy || (context != nullptr && copy->CopyRunContext(*context) < 0)) {
         ReportAllocFailure();
         return -1;
+    }
+    if (context == nullptr) {
+        copy->ClearVariables();
+        copy->SetResultCode(ResultNone);
     }
     RUN_ENTRY* entry = new (std::nothrow) RUN_ENTRY(object, copy.get());
     if (entry == nullptr) {
@@ -149,6 +153,7 @@ void TASK_POOL::RemoveRunEntry(RUN_ENTRY* entry) {
     RUN_ENTRY* next = entry->Next();
     if (prev != nullptr) prev->SetNext(next); else firstEntry_ = next;
     if (next != nullptr) next->SetPrev(prev); else lastEntry_ = prev;
+    spareContexts_.Give(entry->TakeContext());
     delete entry;
 }
 

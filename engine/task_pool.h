@@ -9,6 +9,7 @@
 #include "engine/keywords.h"
 #include "engine/object_owner.h"
 #include "engine/run_index.h"
+#include "engine/spare_run_contexts.h"
 
 class OBJECT;
 class OBJECT_LINK;
@@ -149,6 +150,7 @@ private:
     RUN_ENTRY* firstEntry_ = nullptr;
     RUN_ENTRY* lastEntry_ = nullptr;
     RUN_INDEX runIndex_;
+    SPARE_RUN_CONTEXTS spareContexts_;
     char version_[kPoolVersionCapacity] = "1.0.0.0";
     char name_[kPoolNameCapacity] = "";
     int32_t modified_ = 0;

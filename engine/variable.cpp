@@ -72,51 +72,90 @@ VARIABLE::~VARIABLE() {
 void VARIABLE::FreeValue() {
     free(value_);
     value_ = nullptr;
+    capacity_ = 0;
     length_ = 0;
 }
 
+// A run that delivers a row per record sets the same variables again and
+// again with values of about the same size: the block is kept for the next
+// value when that fits and would not leave most of it unused. A block that
+// is replaced is handed back in *retired, to be freed once the new value
+// has been copied, since that value may come from the old block.
+unsigned char* VARIABLE::ValueBlock(int32_t size, bool report, unsigned char** retired) {
+    *retired = nullptr;
+    length_ = 0;
+    if (value_ != nullptr && size <= capacity_ && (capacity_ <= kKeptBlockBytes || size * 4 >= capacity_))
+        return value_;
+    unsigned char* block = static_cast<unsigned char*>(malloc(static_cast<size_t>(size)));
+    if (block == nullptr) {
+        FreeValue();
+        if (report) ReportAllocFailure();
+        return nullptr;
+    }
+    *retired = value_;
+    value_ = block;
+    capacity_ = size;
+    return block;
+}
+
 int VARIABLE::SetTextValue(const char* text, VALUE_ORIGIN origin) {
-    FreeValue();
     type_ = VarString;
     origin_ = origin;
-    if (text == nullptr) return 0;
-    char* copy = DuplicateOrReport(text);
-    if (copy == nullptr) return -2;
-    value_ = reinterpret_cast<unsigned char*>(copy);
-    length_ = static_cast<int32_t>(strlen(copy));
+    if (text == nullptr) {
+        FreeValue();
+        return 0;
+    }
+    const size_t length = strlen(text);
+    if (length >= static_cast<size_t>(INT32_MAX)) {
+        FreeValue();
+        ReportAllocFailure();
+        return -2;
+    }
+    unsigned char* retired = nullptr;
+    unsigned char* block = ValueBlock(static_cast<int32_t>(length) + 1, true, &retired);
+    if (block == nullptr) return -2;
+    memmove(block, text, length + 1);
+    free(retired);
+    length_ = static_cast<int32_t>(length);
     return 0;
 }
 
 int VARIABLE::SetBlobValue(const void* bytes, int32_t count, VALUE_ORIGIN origin) {
-    FreeValue();
     type_ = VarBlob;
     origin_ = origin;
-    if (count <= 0) return 0;
-    char* block = AllocTextBuffer(count);
+    if (count <= 0) {
+        FreeValue();
+        return 0;
+    }
+    unsigned char* retired = nullptr;
+    unsigned char* block = ValueBlock(count, true, &retired);
     if (block == nullptr) return -2;
-    if (bytes != nullptr) memcpy(block, bytes, static_cast<size_t>(count));
-    value_ = reinterpret_cast<unsigned char*>(block);
+    if (bytes != nullptr) {
+        memmove(block, bytes, static_cast<size_t>(count));
+    } else {
+        block[0] = 0;
+    }
+    free(retired);
     length_ = count;
     return 0;
 }
 
 int VARIABLE::StoreBytes(const void* bytes, int32_t count) {
-    unsigned char* block = static_cast<unsigned char*>(malloc(static_cast<size_t>(count)));
+    unsigned char* retired = nullptr;
+    unsigned char* block = ValueBlock(count, false, &retired);
     if (block == nullptr) return -2;
-    memcpy(block, bytes, static_cast<size_t>(count));
-    value_ = block;
+    memmove(block, bytes, static_cast<size_t>(count));
+    free(retired);
     return 0;
 }
 
 int VARIABLE::SetLongValue(int32_t value) {
-    FreeValue();
     type_ = VarLong;
     origin_ = OriginTaskPool;
     return StoreBytes(&value, sizeof value);
 }
 
 int VARIABLE::SetDoubleValue(double value) {
-    FreeValue();
     type_ = VarDouble;
     origin_ = OriginTaskPool;
     return StoreBytes(&value, sizeof value);
@@ -124,7 +163,9 @@ int VARIABLE::SetDoubleValue(double value) {
 
 int VARIABLE::AssignFrom(const VARIABLE& other) {
     if (&other == this) return 0;
-    if (Rename(other.name_) != 0) return -2;
+    const bool sameName = name_ != nullptr && other.name_ != nullptr ? strcmp(name_, other.name_) == 0
+                                                                      : name_ == other.name_;
+    if (!sameName && Rename(other.name_) != 0) return -2;
     return AssignValueFrom(other);
 }
 
@@ -132,10 +173,12 @@ int VARIABLE::AssignValueFrom(const VARIABLE& other) {
     if (&other == this) return 0;
     systemId_ = other.systemId_;
     width_ = other.width_;
-    FreeValue();
-    type_ = VarNone;
     origin_ = other.origin_;
-    if (other.value_ == nullptr) return 0;
+    if (other.value_ == nullptr || other.type_ < VarString || other.type_ > VarBlob) {
+        FreeValue();
+        type_ = VarNone;
+        return 0;
+    }
     switch (other.type_) {
     case VarString:
         return SetTextValue(reinterpret_cast<const char*>(other.value_), other.origin_);

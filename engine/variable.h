@@ -90,8 +90,15 @@ public:
     VARIABLE* next = nullptr;
 
 private:
+    // A block up to this size is kept for any smaller value.
+    static constexpr int32_t kKeptBlockBytes = 256;
+
     VARIABLE() = default;
     void FreeValue();
+    // A block of at least size bytes for the next value, its old bytes
+    // undefined; null, with no value left, when memory ran out. A replaced
+    // block comes back in *retired for the caller to free after copying.
+    unsigned char* ValueBlock(int32_t size, bool report, unsigned char** retired);
     int StoreBytes(const void* bytes, int32_t count);
     int32_t StoredLong() const;
     double StoredDouble() const;
@@ -100,6 +107,7 @@ private:
 
     char* name_ = nullptr;
     unsigned char* value_ = nullptr;
+    int32_t capacity_ = 0;  // bytes of value_'s block
     int32_t type_ = VarNone;
     int32_t length_ = 0;
     int32_t systemId_ = 0;

@@ -117,6 +117,52 @@ TEST(VariableCopy, AssignFromTakesEverythingAndLeavesNoValueAsNoValue) {
     EXPECT_EQ(copy->Origin(), OriginTaskPool);
 }
 
+// A variable set again and again keeps its block where the value fits: each
+// value must still read back exactly, whatever came before it.
+TEST(VariableForms, EachNewValueReadsExactlyAfterAnyEarlierOne) {
+    const std::string longText(300, 'x');
+    const std::string hugeText(5000, 'y');
+    std::unique_ptr<VARIABLE> v(VARIABLE::Create("Q.col"));
+    char raw[6000];
+    struct STEP {
+        int32_t type;
+        std::string bytes;
+    };
+    const STEP steps[] = {
+        {VarString, longText}, {VarString, "ab"},     {VarBlob, std::string("a\0b", 3)},
+        {VarLong, "7"},        {VarString, ""},       {VarDouble, "2.5"},
+        {VarString, hugeText}, {VarString, "short"},  {VarBlob, std::string(1, '\0')},
+        {VarString, "abc"},
+    };
+    for (const STEP& step : steps) {
+        switch (step.type) {
+        case VarString: ASSERT_EQ(v->SetTextValue(step.bytes.c_str(), OriginOutside), 0); break;
+        case VarBlob:
+            ASSERT_EQ(v->SetBlobValue(step.bytes.data(), static_cast<int32_t>(step.bytes.size())), 0);
+            break;
+        case VarLong: ASSERT_EQ(v->SetLongValue(7), 0); break;
+        case VarDouble: ASSERT_EQ(v->SetDoubleValue(2.5), 0); break;
+        }
+        EXPECT_EQ(v->Type(), step.type) << step.bytes.substr(0, 8);
+        if (step.type == VarString || step.type == VarBlob) {
+            EXPECT_EQ(v->Length(), static_cast<int32_t>(step.bytes.size()));
+            const int32_t n = v->CopyRawValue(raw, sizeof raw);
+            EXPECT_EQ(std::string(raw, n), step.bytes);
+        } else {
+            EXPECT_EQ(v->Length(), 0);
+            EXPECT_EQ(v->DoubleValue(), std::stod(step.bytes));
+        }
+    }
+    // A value taken from the variable's own block, smaller than the kept
+    // block allows and larger than it holds.
+    ASSERT_EQ(v->SetTextValue(hugeText.c_str()), 0);
+    ASSERT_EQ(v->SetTextValue(reinterpret_cast<const char*>(v->Value()) + 4990), 0);
+    EXPECT_EQ(v->Length(), 10);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(v->Value())), std::string(10, 'y'));
+    ASSERT_EQ(v->SetTextValue(nullptr), 0);
+    EXPECT_EQ(v->Value(), nullptr);
+}
+
 TEST(VariableNames, CompareWithoutCaseOfAsciiLettersOnly) {
     std::unique_ptr<VARIABLE> v(VARIABLE::Create("Count"));
     EXPECT_TRUE(v->NameEquals("COUNT"));
