@@ -39,10 +39,12 @@ void TASK_POOL::StopTaskPool() {
 }
 
 int TASK_POOL::TickTaskPool() {
-    // Without a tick context events still fire; their runs start empty.
-    std::unique_ptr<RUN_CONTEXT> tick(new (std::nothrow) RUN_CONTEXT);
-    if (CheckEvents(tick.get()) < 0) return -1;
-    tick.reset();
+    // The tick's context lives on the stack: a pass in which nothing fires
+    // costs no allocation, and the context ends before the entries step.
+    {
+        RUN_CONTEXT tick;
+        if (CheckEvents(&tick) < 0) return -1;
+    }
 
     int progress = 0;
     // The successor is taken after the step, so entries appended by links

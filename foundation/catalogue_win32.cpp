@@ -20,13 +20,27 @@ constexpr size_t kMaxKeptValues = 4096;
 // The catalogue file of the current language: beside the program, else in
 // "common" beside the program's directory (used without a further test).
 // Answers whether the file is there, with its attributes.
+// The program's directory: the process's own file does not move while it
+// runs, so it is asked for once.
+struct PROGRAM_DIRECTORY {
+    char text[kPathCapacity];
+    PROGRAM_DIRECTORY() {
+        DWORD n = GetModuleFileNameA(nullptr, text, sizeof text);
+        if (n == 0 || n >= sizeof text) text[0] = '\0';
+        CutLastComponent(text);
+    }
+};
+
+const char* ProgramDirectory() {
+    static const PROGRAM_DIRECTORY directory;
+    return directory.text;
+}
+
 bool CatalogPath(char* path, int capacity, WIN32_FILE_ATTRIBUTE_DATA* found) {
     char name[32];
     CatalogFileName(GetCatalogLanguage(), name, sizeof name);
     char dir[kPathCapacity];
-    DWORD n = GetModuleFileNameA(nullptr, dir, sizeof dir);
-    if (n == 0 || n >= sizeof dir) dir[0] = '\0';
-    CutLastComponent(dir);
+    CopyBounded(dir, ProgramDirectory(), sizeof dir);
     JoinPath(path, dir, name, nullptr, capacity);
     if (GetFileAttributesExA(path, GetFileExInfoStandard, found)) return true;
     CutLastComponent(dir);
