@@ -15,28 +15,13 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "actions/copy_files.h"
 #include "engine/object_owner.h"
 #include "engine/run_context.h"
 #include "foundation/xml/xml_document.h"
 
 namespace {
-
-class SILENT_POOL : public OBJECT_OWNER {
-public:
-    int ForwardRunReport(int, const char*, const char*, RUN_CONTEXT*, const char*, const char*, const char*,
-                         const char*) override {
-        return 0;
-    }
-    int PreExecuteAnswer(OBJECT*, RUN_CONTEXT*) override { return 0; }
-    void MarkModified() override {}
-    void SnapRectToRaster(RECT32*) override {}
-    OBJECT_LINK* FirstLink() override { return nullptr; }
-};
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 bool WriteBytes(const std::string& path, size_t size) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

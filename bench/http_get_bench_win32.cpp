@@ -20,14 +20,13 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "netlib/netvane.h"
 
 namespace {
 
 constexpr int32_t kBodySize = 10 * 1024 * 1024;
 constexpr int kReceivePiece = 65536;
-
-using Clock = std::chrono::steady_clock;
 
 double Milliseconds(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();

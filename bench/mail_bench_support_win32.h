@@ -1,6 +1,6 @@
-// What the two mail benchmarks share: a clock, a silent owner for actions
-// run outside a task pool, a loopback listener, and a plain client's way of
-// reading a server's lines from a socket in blocks, as any mail client does.
+// What the two mail benchmarks share besides bench_support.h: a loopback
+// listener, and a plain client's way of reading a server's lines from a
+// socket in blocks, as any mail client does.
 // Header-only, for the benchmarks.
 #pragma once
 
@@ -14,32 +14,14 @@
 #include <thread>
 #include <vector>
 
-#include "engine/object_owner.h"
+#include "bench/bench_support.h"
 
 namespace mailbench {
 
-using Clock = std::chrono::steady_clock;
-
-inline double Seconds(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-inline double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-class SILENT_POOL : public OBJECT_OWNER {
-public:
-    int ForwardRunReport(int, const char*, const char*, RUN_CONTEXT*, const char*, const char*, const char*,
-                         const char*) override {
-        return 0;
-    }
-    int PreExecuteAnswer(OBJECT*, RUN_CONTEXT*) override { return 0; }
-    void MarkModified() override {}
-    void SnapRectToRaster(RECT32*) override {}
-    OBJECT_LINK* FirstLink() override { return nullptr; }
-};
+using ::Clock;
+using ::Median;
+using ::Seconds;
+using ::SILENT_POOL;
 
 // A listening socket on 127.0.0.1 at a port the system picks.
 inline SOCKET ListenLoopback(int* port) {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "actions/odbc_action.h"
 #include "engine/object_owner.h"
 #include "engine/run_context.h"
@@ -25,21 +26,6 @@
 #include "engine/service_wake.h"
 
 namespace {
-
-class SILENT_POOL : public OBJECT_OWNER {
-public:
-    int ForwardRunReport(int, const char*, const char*, RUN_CONTEXT*, const char*, const char*, const char*,
-                         const char*) override {
-        return 0;
-    }
-    int PreExecuteAnswer(OBJECT*, RUN_CONTEXT*) override { return 0; }
-    void MarkModified() override {}
-    void SnapRectToRaster(RECT32*) override {}
-    OBJECT_LINK* FirstLink() override { return nullptr; }
-};
-
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 constexpr int kRows = 100000;
 

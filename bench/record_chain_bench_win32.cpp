@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "actions/action_factory.h"
 #include "engine/report.h"
 #include "engine/report_media.h"
@@ -25,8 +26,6 @@ namespace {
 
 constexpr int kLines = 1000;
 constexpr int kRuns = 5;
-
-using Clock = std::chrono::steady_clock;
 
 std::string PoolText(const std::string& input, const std::string& output) {
     return "<?xml version=\"1.0\"?><TASKPOOL><OBJECTS>"

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "engine/report.h"
 #include "engine/report_media.h"
 #include "engine/settings.h"
@@ -24,15 +25,6 @@ constexpr int kReports = 10000;
 constexpr int kBlock = 500;
 constexpr int kRounds = 5;
 constexpr int kDroppedReports = 200000;
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 std::vector<std::string> ReadLines(const std::string& path) {
     std::vector<std::string> lines;
