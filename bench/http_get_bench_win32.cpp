@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "netlib/loopback_peer_win32.h"
 #include "netlib/netvane.h"
 
 namespace {
@@ -36,14 +37,7 @@ double Milliseconds(Clock::time_point start) {
 class ORIGIN {
 public:
     ORIGIN() {
-        listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        int size = sizeof address;
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-        port_ = ntohs(address.sin_port);
+        listener_ = BindLoopback(&port_);
         listen(listener_, 4);
         response_ = "HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
                     std::to_string(kBodySize) + "\r\nConnection: close\r\n\r\n";

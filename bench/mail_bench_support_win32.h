@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "netlib/loopback_peer_win32.h"
 
 namespace mailbench {
 
@@ -25,14 +26,8 @@ using ::SILENT_POOL;
 
 // A listening socket on 127.0.0.1 at a port the system picks.
 inline SOCKET ListenLoopback(int* port) {
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    int size = sizeof address;
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
-    *port = ntohs(address.sin_port);
+    *port = 0;
+    SOCKET s = BindLoopback(port);
     listen(s, 16);
     return s;
 }
