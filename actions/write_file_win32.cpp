@@ -1,6 +1,8 @@
+#include <io.h>
 #include <share.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 
 #include "actions/write_file.h"
@@ -16,6 +18,13 @@ constexpr int kPathCapacity = 512;
 // The key of a failed write or close; a failure that left no error number
 // still is one.
 const char* WriteErrorKey() { return errno != 0 ? ErrnoKeyName() : "FileWrite"; }
+
+// -1 when the size is unknown or past what the output holds.
+int32_t SizeOfOpenFile(FILE* file) {
+    const __int64 size = _filelengthi64(_fileno(file));
+    if (size < 0 || size > INT32_MAX) return -1;
+    return static_cast<int32_t>(size);
+}
 
 struct EXPANDED_BYTES {
     unsigned char* bytes = nullptr;
@@ -58,6 +67,10 @@ void ACTION_WRITE_FILE::Execute(RUN_CONTEXT* context) {
     const size_t count = static_cast<size_t>(text.count);
     const char* failure = nullptr;
     if (count > 0 && fwrite(text.bytes, 1, count, file) != count) failure = WriteErrorKey();
+    // The size comes from the handle that wrote, once the bytes have left the
+    // stream's buffer: asking the file by its name again costs an open.
+    if (failure == nullptr && fflush(file) != 0) failure = WriteErrorKey();
+    const int32_t size = failure == nullptr ? SizeOfOpenFile(file) : -1;
     if (fclose(file) != 0 && failure == nullptr) failure = WriteErrorKey();
     if (failure != nullptr) {
         Fail(context, failure, path);
@@ -65,7 +78,7 @@ void ACTION_WRITE_FILE::Execute(RUN_CONTEXT* context) {
     }
     if (!StoreRunResult(context, ResultOk)) return;
     context->SetOutputText(Qualifier(), "FileName", path);
-    context->SetOutputLong(Qualifier(), "FileSize", FileSizeOf(path));
+    context->SetOutputLong(Qualifier(), "FileSize", size);
 }
 
 void ACTION_WRITE_FILE::Fail(RUN_CONTEXT* context, const char* key, const char* path) {

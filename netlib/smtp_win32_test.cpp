@@ -104,7 +104,7 @@ TEST_F(Smtp, MailWithAttachmentAndLogin) {
         SMTP_PEER peer(kAccept);
         code = Netvane_SendMailViaSMTP("127.0.0.1", peer.port(), "joe", "pw", "Joe <joe@mail.test>",
                                        "ann@mail.test;Bob <bob@mail.test>", "Gr\xfc\xdf" "e",
-                                       "line one\r\n.\r\n", path.c_str(), 2, reply, sizeof reply);
+                                       "line one\r\n.\r\n", path.c_str(), 10, reply, sizeof reply);
         session = peer.session();
     }
     EXPECT_EQ(0, code);
