@@ -12,6 +12,13 @@ int EVENT_IMMEDIATE::SaveToElement(XML_ELEMENT* element) {
     return EVENT::SaveToElement(element);
 }
 
+// Once fired it stays quiet until the pool starts again.
+bool EVENT_IMMEDIATE::QuietUntil(const DATE_TIME&, DATE_TIME* until) {
+    if (IsActive() != 0 && FireCount() == 0) return false;
+    *until = kQuietForever;
+    return true;
+}
+
 int EVENT_IMMEDIATE::CheckEvent(RUN_CONTEXT* context) {
     if (IsActive() == 0 || FireCount() > 0) return EventNotFired;
     CountFiring();

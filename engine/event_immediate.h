@@ -12,4 +12,5 @@ public:
     int LoadFromElement(XML_ELEMENT* element) override;
     int SaveToElement(XML_ELEMENT* element) override;
     int CheckEvent(RUN_CONTEXT* context) override;
+    bool QuietUntil(const DATE_TIME& now, DATE_TIME* until) override;
 };

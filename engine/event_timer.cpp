@@ -161,6 +161,16 @@ void EVENT_TIMER::ListOutputVariables(char* buffer, int capacity) {
     AppendOutputVariable(buffer, capacity, "TotalTimesFired", VarLong);
 }
 
+bool EVENT_TIMER::QuietUntil(const DATE_TIME& now, DATE_TIME* until) {
+    if (IsActive() == 0) {
+        *until = kQuietForever;
+        return true;
+    }
+    DATE_TIME second = now;
+    second.millisecond = 0;
+    return FindScheduleQuietEnd(&schedule_, &second, FireCount() > 0 ? &lastSlot_ : nullptr, until) != 0;
+}
+
 int EVENT_TIMER::CheckEvent(RUN_CONTEXT* context) {
     if (IsActive() == 0) return EventNotFired;
     DATE_TIME now;

@@ -41,6 +41,7 @@ public:
     int SaveToElement(XML_ELEMENT* element) override;
     void ListOutputVariables(char* buffer, int capacity) override;
     int CheckEvent(RUN_CONTEXT* context) override;
+    bool QuietUntil(const DATE_TIME& now, DATE_TIME* until) override;
 
     // The schedule and its lists, for the editor and the tests.
     TIMER_SCHEDULE& Schedule() { return schedule_; }

@@ -309,6 +309,73 @@ TEST_F(TimerTest, DaylightSavingChangesInBothDirections) {
     }
 }
 
+// The pass leaves a pool alone while its timers say they are quiet. A timer
+// asked only once its quiet has ended must fire at the same moments as one
+// asked every second: across midnights, both summer-time changes, a clock
+// set back by hand and one set forward.
+TEST_F(TimerTest, AskedOnlyWhenNoLongerQuietItFiresAtTheSameMoments) {
+    const char* const timers[] = {
+        "<TIMER><TimeFix>12:00:00</TimeFix></TIMER>",
+        "<TIMER><TimeFix>02:30:00</TimeFix></TIMER>",
+        "<TIMER><TimeFix>23:59:30</TimeFix></TIMER>",
+        "<TIMER TimeMode=\"2\" TimeFrom=\"01:00:00\" TimeTo=\"03:00:00\" TimeRepCount=\"30\""
+        " TimeRepUnit=\"Minutes\"/>",
+        "<TIMER TimeMode=\"2\" TimeFrom=\"11:59:00\" TimeTo=\"12:01:10\" TimeRepCount=\"7\""
+        " TimeRepUnit=\"Seconds\"/>",
+        "<TIMER TimeMode=\"2\" TimeRepCount=\"1\"/>",
+        "<TIMER TimeMode=\"2\" TimeFrom=\"17:00:00\" TimeTo=\"08:00:00\"/>",
+        "<TIMER TimeMode=\"2\" TimeRepUnit=\"Days\"/>",
+        "<TIMER TimeMode=\"3\"/>",
+        "<TIMER DayMode=\"3\" Weekdays=\"Sunday\"><TimeFix>00:00:30</TimeFix></TIMER>",
+        "<TIMER FrameMode=\"3\" DateFrom=\"2024-03-30\" DateTo=\"2024-03-31\" TimeMode=\"2\""
+        " TimeRepCount=\"90\" TimeRepUnit=\"Minutes\"/>",
+        "<TIMER Active=\"0\"/>",
+    };
+    constexpr int kSteps = 36 * 3600;
+    for (const char* change : {"2024-03-31", "2024-10-27"}) {
+        for (const char* element : timers) {
+            SCOPED_TRACE(std::string(change) + " " + element);
+            EVENT_TIMER every(&pool);
+            EVENT_TIMER quiet(&pool);
+            Load(&every, element);
+            Load(&quiet, element);
+            g_zoned = true;
+            ParseDateTime(change, &g_utc);
+            AddToDateTime(&g_utc, 0, 0, -1, 12, 0, 0);
+            std::vector<std::string> everyFired;
+            std::vector<std::string> quietFired;
+            bool known = false;
+            DATE_TIME since = {};
+            DATE_TIME until = {};
+            int skipped = 0;
+            for (int step = 0; step < kSteps; ++step) {
+                if (step == kSteps / 2) AddToDateTime(&g_utc, 0, 0, 0, 0, -90, 0);
+                if (step == kSteps * 3 / 4) AddToDateTime(&g_utc, 0, 0, 0, 2, 0, 0);
+                const DATE_TIME local = LocalFromUtc(g_utc);
+                char text[20];
+                if (every.CheckEvent(nullptr) == EventFired) {
+                    FormatDateTime(&local, text, sizeof text);
+                    everyFired.push_back(text);
+                }
+                if (known && CompareDateTimes(&since, &local) <= 0 && CompareDateTimes(&local, &until) < 0) {
+                    ++skipped;
+                } else {
+                    if (quiet.CheckEvent(nullptr) == EventFired) {
+                        FormatDateTime(&local, text, sizeof text);
+                        quietFired.push_back(text);
+                    }
+                    known = quiet.QuietUntil(local, &until);
+                    since = local;
+                }
+                AddToDateTime(&g_utc, 0, 0, 0, 0, 0, 1);
+            }
+            EXPECT_EQ(quietFired, everyFired);
+            EXPECT_EQ(quiet.FireCount(), every.FireCount());
+            EXPECT_GT(skipped, kSteps / 2);
+        }
+    }
+}
+
 std::string Saved(EVENT_TIMER* timer) {
     XML_DOCUMENT document;
     EXPECT_EQ(timer->SaveToElement(document.RootElement()), 0);

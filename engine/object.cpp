@@ -197,6 +197,14 @@ int OBJECT::CheckEvent(RUN_CONTEXT*) {
     return EventNotFired;
 }
 
+// Known only once the base CheckEvent has answered: a class that fires and
+// does not say when it is quiet is asked in every pass.
+bool OBJECT::QuietUntil(const DATE_TIME&, DATE_TIME* until) {
+    if (!runQueueMarks_.firesNever) return false;
+    *until = kQuietForever;
+    return true;
+}
+
 int32_t OBJECT::LinkPlugFilter(RUN_CONTEXT*) {
     return 0;
 }

@@ -9,6 +9,7 @@
 
 #include "engine/drawing.h"
 #include "engine/keywords.h"
+#include "foundation/datetime.h"
 
 class OBJECT_OWNER;
 class OBJECT_PLUG;
@@ -20,6 +21,10 @@ enum POLL_STATE { PollEnd = 1, PollStop = 2, PollBusy = 3, PollMulti = 4 };
 
 // The answer of CheckEvent.
 enum { EventFired = 1, EventNotFired = 2 };
+
+// The end of the quiet of an object that will not fire again while it runs
+// as it is.
+inline constexpr DATE_TIME kQuietForever = {31, 12, 9999, 23, 59, 59, 0};
 
 // ReportFlags bits: report ExecBegin / ExecEnd at level 1 rather than 4.
 enum { ReportBeginAtLevel1 = 1, ReportEndAtLevel1 = 2 };
@@ -69,6 +74,11 @@ public:
     virtual void ListOutputVariables(char* buffer, int capacity);
     virtual int Poll();
     virtual int CheckEvent(RUN_CONTEXT* context);
+    // True when CheckEvent, asked at any moment from now (the pass's local
+    // time) until before *until, would answer EventNotFired and change
+    // nothing; false when that is not known. A class that overrides
+    // CheckEvent says here when it is quiet.
+    virtual bool QuietUntil(const DATE_TIME& now, DATE_TIME* until);
     // The plug Id whose links the run with this context follows; 0 for
     // every link. The run's own context is passed because several runs of
     // one object may be under way, and the current one is the latest only.

@@ -58,6 +58,18 @@ int TASK_POOL::TickTaskPool() {
     return progress;
 }
 
+bool TASK_POOL::QuietUntil(const DATE_TIME& now, DATE_TIME* until) {
+    if (firstEntry_ != nullptr || !runIndex_.Refresh(firstObject_, firstLink_)) return false;
+    DATE_TIME end = kQuietForever;
+    for (OBJECT* object : runIndex_.Events()) {
+        DATE_TIME quiet;
+        if (!object->QuietUntil(now, &quiet)) return false;
+        if (CompareDateTimes(&quiet, &end) < 0) end = quiet;
+    }
+    *until = end;
+    return true;
+}
+
 // Objects whose CheckEvent is the base one never fire, so after their first
 // answer only the events are asked; the order of the others stays.
 int TASK_POOL::CheckEvents(RUN_CONTEXT* tick) {

@@ -10,6 +10,7 @@
 #include "engine/object_owner.h"
 #include "engine/run_index.h"
 #include "engine/spare_run_contexts.h"
+#include "foundation/datetime.h"
 
 class OBJECT;
 class OBJECT_LINK;
@@ -114,6 +115,9 @@ public:
     int StartTaskPool();
     void StopTaskPool();
     int TickTaskPool();
+    // True when a tick at any moment from now until before *until would do
+    // nothing: no run is queued and every event stays quiet that long.
+    bool QuietUntil(const DATE_TIME& now, DATE_TIME* until);
     int FollowLinks(OBJECT* object, RUN_CONTEXT* context);
     int EnqueueRun(OBJECT* object, RUN_CONTEXT* context);
     void RemoveRunEntry(RUN_ENTRY* entry);

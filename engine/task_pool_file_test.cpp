@@ -14,6 +14,7 @@
 #include "engine/pool_test_support.h"
 #include "engine/task_pool.h"
 #include "engine/task_pool_set.h"
+#include "foundation/clock.h"
 #include "tests/support/test_support.h"
 
 using pooltest::ReportLog;
@@ -254,3 +255,59 @@ TEST(TaskPoolSet, AnEmptyListLoadsNothing) {
     EXPECT_EQ(log.Take(), Lines{});
     FreeTaskPoolSet(set);
 }
+
+namespace {
+
+DATE_TIME g_passTime;
+
+void PassTestClock(int, DATE_TIME* dt) { *dt = g_passTime; }
+
+}  // namespace
+
+// A pass leaves a pool alone while its timer is quiet and asks it again once
+// the quiet ends, or when the clock is set back before the pass that found it.
+TEST(TaskPoolSet, AQuietPoolIsAskedAgainWhenItsTimeComes) {
+    TempDir dir;
+    ASSERT_TRUE(WriteFile(dir.join("noon.vexil"),
+                          std::string(kHeader) +
+                              "<TASKPOOL><OBJECTS><TIMER Name=\"Noon\"><TimeFix>12:00:00</TimeFix></TIMER>"
+                              "</OBJECTS></TASKPOOL>"));
+    SetClockForTesting(PassTestClock);
+    ReportLog log;
+    TASK_POOL_SET* set = CreateTaskPoolSet();
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(LoadTaskPools(set, dir.join("").c_str(), "noon.vexil"), 0);
+    ASSERT_EQ(StartAllTaskPools(set), 0);
+    struct PASS {
+        const char* at;
+        int firings;  // TimerFired reports so far
+        const char* quietUntil;
+    };
+    const PASS passes[] = {
+        {"2024-03-05 11:59:58", 0, "2024-03-05 12:00:00"},
+        {"2024-03-05 11:59:59", 0, "2024-03-05 12:00:00"},
+        {"2024-03-05 12:00:00", 1, "2024-03-06 00:00:00"},
+        {"2024-03-05 12:00:40", 1, "2024-03-06 00:00:00"},
+        // Set back: the slot it fired for gives no second firing.
+        {"2024-03-05 12:00:10", 1, "2024-03-06 00:00:00"},
+        {"2024-03-05 23:59:59", 1, "2024-03-06 00:00:00"},
+        {"2024-03-06 00:00:00", 1, "2024-03-06 12:00:00"},
+        {"2024-03-06 12:00:59", 2, "2024-03-07 00:00:00"},
+    };
+    for (const PASS& p : passes) {
+        SCOPED_TRACE(p.at);
+        ParseDateTime(p.at, &g_passTime);
+        EXPECT_EQ(TickAllTaskPools(set), 0);
+        int firings = 0;
+        for (const pooltest::REPORT& r : log.All()) firings += r.key == "TimerFired" ? 1 : 0;
+        EXPECT_EQ(firings, p.firings);
+        ASSERT_TRUE(set->quiet[0].known);
+        char until[20];
+        FormatDateTime(&set->quiet[0].until, until, sizeof until);
+        EXPECT_STREQ(until, p.quietUntil);
+    }
+    StopAllTaskPools(set);
+    FreeTaskPoolSet(set);
+    SetClockForTesting(nullptr);
+}
+

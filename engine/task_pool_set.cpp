@@ -28,13 +28,14 @@ void ReportFilesLeftOut(const char* directory, const char* cursor) {
 }  // namespace
 
 TASK_POOL_SET* CreateTaskPoolSet() {
-    return new (std::nothrow) TASK_POOL_SET{0, 0, nullptr};
+    return new (std::nothrow) TASK_POOL_SET{0, 0, nullptr, nullptr};
 }
 
 void FreeTaskPoolSet(TASK_POOL_SET* set) {
     if (set == nullptr) return;
     for (int i = set->count - 1; i >= 0; --i) delete set->pools[i];
     free(set->pools);
+    free(set->quiet);
     delete set;
 }
 
@@ -48,6 +49,10 @@ int LoadTaskPools(TASK_POOL_SET* set, const char* directory, const char* list) {
         ReportMessage(MessageError, "AllocMemory");
         return -1;
     }
+    // Without the records every pool is ticked in every pass, as it should
+    // be anyway.
+    free(set->quiet);
+    set->quiet = static_cast<POOL_QUIET*>(calloc(kTaskPoolSetCapacity, sizeof(POOL_QUIET)));
     const char* cursor = list;
     char name[kPathCapacity];
     char path[kPathCapacity];
@@ -75,19 +80,38 @@ int LoadTaskPools(TASK_POOL_SET* set, const char* directory, const char* list) {
 int StartAllTaskPools(TASK_POOL_SET* set) {
     if (set == nullptr) return 0;
     for (int i = 0; i < set->count; ++i) {
+        if (set->quiet != nullptr) set->quiet[i].known = false;
         if (set->pools[i]->StartTaskPool() < 0) return -1;
     }
     return 0;
 }
 
+namespace {
+
+// A clock set back before since could reach a slot that the pool has not
+// been asked about.
+bool StillQuiet(const POOL_QUIET& quiet, const DATE_TIME& now) {
+    return quiet.known && CompareDateTimes(&quiet.since, &now) <= 0 && CompareDateTimes(&now, &quiet.until) < 0;
+}
+
+}  // namespace
+
 int TickAllTaskPools(TASK_POOL_SET* set) {
     if (set == nullptr) return 0;
     PASS_CLOCK clock;
+    DATE_TIME now;
+    PassLocalNow(&now);
+    now.millisecond = 0;
     int progress = 0;
     for (int i = 0; i < set->count; ++i) {
+        POOL_QUIET* quiet = set->quiet != nullptr ? &set->quiet[i] : nullptr;
+        if (quiet != nullptr && StillQuiet(*quiet, now)) continue;
         int count = set->pools[i]->TickTaskPool();
         if (count < 0) return -1;
         progress += count;
+        if (quiet == nullptr) continue;
+        quiet->known = set->pools[i]->QuietUntil(now, &quiet->until);
+        quiet->since = now;
     }
     return progress;
 }

@@ -3,14 +3,27 @@
 // ticked while running, stopped once, freed.
 #pragma once
 
+#include "foundation/datetime.h"
+
 class TASK_POOL;
 
 constexpr int kTaskPoolSetCapacity = 1000;
+
+// What the last tick of a pool found about the ticks after it: from since
+// until before until a tick would do nothing, so the pass leaves the pool
+// alone. An idle service with many pools then touches this record of each
+// pool once a second instead of the objects of all of them.
+struct POOL_QUIET {
+    bool known;
+    DATE_TIME since;
+    DATE_TIME until;
+};
 
 struct TASK_POOL_SET {
     int capacity;  // 0 when created, kTaskPoolSetCapacity once loading begins
     int count;
     TASK_POOL** pools;
+    POOL_QUIET* quiet;  // one per place of pools; null ticks every pool
 };
 
 // Null when memory runs out.

@@ -98,7 +98,83 @@ int RepeatedSlot(const TIMER_SCHEDULE* schedule, const DATE_TIME* now, DATE_TIME
     return 1;
 }
 
+DATE_TIME NextDayStart(const DATE_TIME* now) {
+    DATE_TIME start = *now;
+    start.hour = 0;
+    start.minute = 0;
+    start.second = 0;
+    start.millisecond = 0;
+    AddToDateTime(&start, 0, 0, 1, 0, 0, 0);
+    return start;
+}
+
+DATE_TIME TodayAtSecond(const DATE_TIME* now, int64_t secondOfDay) {
+    DATE_TIME moment = *now;
+    TimeFromSecondsOfDay(static_cast<int32_t>(secondOfDay), &moment);
+    moment.millisecond = 0;
+    return moment;
+}
+
+bool IsTaken(const DATE_TIME* slot, const DATE_TIME* taken) {
+    return taken != nullptr && CompareDateTimes(slot, taken) == 0;
+}
+
+// Mirrors FixedSlot: the one window of the day is before now, holds now, or
+// lies ahead.
+int FixedQuietEnd(const TIMER_SCHEDULE* schedule, const DATE_TIME* now, const DATE_TIME* taken,
+                  DATE_TIME* until) {
+    DATE_TIME start = AtTimeOfDay(now, &schedule->timeFix);
+    if (CompareDateTimes(now, &start) < 0) {
+        *until = start;
+        return 1;
+    }
+    DATE_TIME slot;
+    if (FixedSlot(schedule, now, &slot) && !IsTaken(&slot, taken)) return 0;
+    *until = NextDayStart(now);
+    return 1;
+}
+
+// Mirrors RepeatedSlot: the slots of the day start at TimeFrom and every
+// step after it up to TimeTo.
+int RepeatedQuietEnd(const TIMER_SCHEDULE* schedule, const DATE_TIME* now, const DATE_TIME* taken,
+                     DATE_TIME* until) {
+    const int64_t step = StepSeconds(schedule->timeRepCount, schedule->timeRepUnit);
+    const DATE_TIME time = AtTimeOfDay(now, now);
+    if (step <= 0 || CompareTimes(&time, &schedule->timeTo) > 0) {
+        *until = NextDayStart(now);
+        return 1;
+    }
+    const int64_t from = SecondsOfDay(&schedule->timeFrom);
+    if (CompareTimes(&time, &schedule->timeFrom) < 0) {
+        *until = TodayAtSecond(now, from);
+        return 1;
+    }
+    DATE_TIME slot;
+    if (!RepeatedSlot(schedule, now, &slot) || !IsTaken(&slot, taken)) return 0;
+    const int64_t next = SecondsOfDay(&slot) + step;
+    if (next >= 24 * 3600 || next > SecondsOfDay(&schedule->timeTo)) {
+        *until = NextDayStart(now);
+        return 1;
+    }
+    *until = TodayAtSecond(now, next);
+    return 1;
+}
+
 }  // namespace
+
+int FindScheduleQuietEnd(const TIMER_SCHEDULE* schedule, const DATE_TIME* now, const DATE_TIME* taken,
+                         DATE_TIME* until) {
+    // Whether a day is admitted depends on its date alone.
+    if (!ScheduleAdmitsDay(schedule, now)) {
+        *until = NextDayStart(now);
+        return 1;
+    }
+    switch (schedule->timeMode) {
+    case TimeOnceAt: return FixedQuietEnd(schedule, now, taken, until);
+    case TimeRepeated: return RepeatedQuietEnd(schedule, now, taken, until);
+    default: *until = NextDayStart(now); return 1;
+    }
+}
 
 int ScheduleAdmitsDay(const TIMER_SCHEDULE* schedule, const DATE_TIME* now) {
     return FrameAdmits(schedule, now) && DayAdmits(schedule, now) ? 1 : 0;

@@ -52,3 +52,12 @@ int ScheduleAdmitsDay(const TIMER_SCHEDULE* schedule, const DATE_TIME* now);
 // slot; 0 otherwise (slot untouched). A schedule whose values make no sense
 // has no slot at all.
 int FindScheduleSlot(const TIMER_SCHEDULE* schedule, const DATE_TIME* now, DATE_TIME* slot);
+
+// How long the schedule stays quiet from now on: 1 when no moment from now
+// until before until (the later moments of now's day, or the next day's
+// start) falls into a slot other than taken (null when none is taken), so a
+// timer checked then would not fire; 0 when now falls into a slot not yet
+// taken. Both moments are local times of whole seconds; a clock that is set
+// back before now has to ask again.
+int FindScheduleQuietEnd(const TIMER_SCHEDULE* schedule, const DATE_TIME* now, const DATE_TIME* taken,
+                         DATE_TIME* until);
