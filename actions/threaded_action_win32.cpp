@@ -15,11 +15,6 @@ std::atomic<bool> g_failStarts{false};
 class WORKER_LAUNCH {
 public:
     static DWORD WINAPI Main(void* argument) {
-        // Counted by the thread that started this one; uncounted after the
-        // last wake, on every way out.
-        struct UNCOUNT_AT_END {
-            ~UNCOUNT_AT_END() { UncountServiceWaker(); }
-        } uncount;
         THREADED_ACTION* action = static_cast<THREADED_ACTION*>(argument);
         int state = action->RunWorker();
         if (state == THREADED_ACTION::kWorkerLetGo) return 0;
@@ -64,10 +59,8 @@ void THREADED_ACTION::Execute(RUN_CONTEXT* context) {
     }
     stopRequested_.store(false, std::memory_order_release);
     ResetEvent(static_cast<HANDLE>(stopEvent_));
-    CountServiceWaker();
     HANDLE thread = g_failStarts.load() ? nullptr : StartThread(&WORKER_LAUNCH::Main, this);
     if (thread == nullptr) {
-        UncountServiceWaker();
         EndRunWithoutWorker(context);
         return;
     }

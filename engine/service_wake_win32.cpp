@@ -20,8 +20,6 @@ HANDLE WakeEvent() {
 // one's wait sees everything done before them.
 std::atomic<bool> g_wakePending{false};
 
-std::atomic<int32_t> g_wakers{0};
-
 }  // namespace
 
 void WakeServiceLoop() {
@@ -30,24 +28,9 @@ void WakeServiceLoop() {
     if (event != nullptr) SetEvent(event);
 }
 
-void CountServiceWaker() { g_wakers.fetch_add(1); }
-
-void UncountServiceWaker() { g_wakers.fetch_sub(1); }
-
 bool WaitForServiceWake(int32_t ms) {
     const DWORD wait = ms > 0 ? static_cast<DWORD>(ms) : 0;
     HANDLE event = WakeEvent();
-    // A waker uncounts itself after its last wake, so with none counted
-    // every wake that will ever end this wait is already pending.
-    if (event != nullptr && g_wakers.load() == 0) {
-        if (!g_wakePending.load()) {
-            Sleep(wait);
-            return false;
-        }
-        WaitForSingleObject(event, 0);
-        g_wakePending.exchange(false);
-        return true;
-    }
     if (event == nullptr) {
         Sleep(wait);
         g_wakePending.exchange(false);
