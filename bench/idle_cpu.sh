@@ -4,11 +4,12 @@
 # once a day at 03:00 and the WRITE-LOG it starts), beside the reference
 # program (which only wakes once a second); both sampled from /proc over the
 # same window. Prints CPU seconds per wall second of each and the ratio.
-# Usage: bench/idle_cpu.sh [seconds, default 10] [pools, default 100]
+# Usage: bench/idle_cpu.sh [seconds, default 30] [pools, default 100]
+#        (windows shorter than 30 s swing by a third from run to run)
 #        (after a win32 build)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-window=${1:-10}
+window=${1:-30}
 pool_count=${2:-100}
 bin=$here/build/win32/bin
 exe=$bin/Plinmark.exe

@@ -5,6 +5,10 @@
 // prints the time of a run and of a record. Run by hand under Wine:
 // bench_record_chain [scratch directory [ExecuteInfoLevel [MessageFlagsInfo]]]
 // (the defaults 1 and 8: the reports go to the log file).
+// Each record costs about eighteen round trips to the Wine server. On a
+// virtual machine with idle virtual CPUs, waking the server on another CPU
+// costs several times the round trip itself, so run it on one CPU
+// (taskset -c N wine ...) to measure the engine rather than that wake.
 #include <windows.h>
 
 #include <algorithm>

@@ -3,7 +3,9 @@
 // such reports wrote appended again with AppendLineToFile, in alternating
 // blocks of 500 so that a change of the machine's load meets both alike,
 // five rounds (median); and the cost of a run report at a level that is not
-// shown. Run by hand under Wine: bench_report [scratch directory].
+// shown. Run by hand under Wine: bench_report [scratch directory]; on a
+// virtual machine on one CPU as well (taskset -c N), as for
+// bench_record_chain.
 #include <windows.h>
 
 #include <algorithm>
