@@ -33,6 +33,9 @@ public:
     void Close();
     // After a failed one (TcpCloseAfterFailure); nothing when closed.
     void CloseAfterFailure();
+    // Gives the socket to the caller, who closes it; the lines not read yet
+    // are dropped.
+    MAIL_SOCKET Release();
 
 private:
     void Forget();

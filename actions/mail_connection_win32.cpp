@@ -40,6 +40,12 @@ void MAIL_CONNECTION::Forget() {
     socket_ = kNoMailSocket;
 }
 
+MAIL_SOCKET MAIL_CONNECTION::Release() {
+    const MAIL_SOCKET released = socket_;
+    Forget();
+    return released;
+}
+
 void MAIL_CONNECTION::Close() {
     if (socket_ == kNoMailSocket) return;
     TcpCloseGracefully(socket_);

@@ -24,6 +24,13 @@ int TcpCloseGracefully(MAIL_SOCKET socket);
 // the peer gets at most 2 s in all to end its side, so that a stalled peer
 // holds the run no longer than its time-out and those 2 s.
 int TcpCloseAfterFailure(MAIL_SOCKET socket);
+// For the service thread, which must never wait for a peer: traces and
+// sends the command in one send that does not wait (what the socket cannot
+// take at once is not sent), then closes the socket at once and leaves its
+// end to the system.
+void TcpSendAndLetGo(MAIL_SOCKET socket, const char* command);
+// Closes at once, sending nothing more.
+void TcpLetGo(MAIL_SOCKET socket);
 // 1 with the dotted IPv4 address of the local end; 0 with "".
 int TcpLocalAddress(MAIL_SOCKET socket, char* target, int capacity);
 // 0 when all of the text went out, 1 when a send fell short.

@@ -224,6 +224,18 @@ int TcpCloseAfterFailure(MAIL_SOCKET socket) {
     return DrainAndClose(static_cast<SOCKET>(socket), piece, kFailedDrainMs);
 }
 
+void TcpSendAndLetGo(MAIL_SOCKET socket, const char* command) {
+    SOCKET s = static_cast<SOCKET>(socket);
+    u_long nonBlocking = 1;
+    if (ioctlsocket(s, FIONBIO, &nonBlocking) == 0) {
+        TraceCommand(command);
+        send(s, command, static_cast<int>(strlen(command)), 0);
+    }
+    closesocket(s);
+}
+
+void TcpLetGo(MAIL_SOCKET socket) { closesocket(static_cast<SOCKET>(socket)); }
+
 int TcpLocalAddress(MAIL_SOCKET socket, char* target, int capacity) {
     CopyBounded(target, "", capacity);
     sockaddr_in local = {};

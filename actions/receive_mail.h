@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "actions/mail_message_text.h"
+#include "actions/mail_socket.h"
 #include "actions/threaded_records.h"
 
 enum RECEIVE_MAIL_ATTRIBUTE_ID {
@@ -55,6 +56,12 @@ private:
     // Worker side: waits until Poll has handed the mails delivered so far
     // to the run; false when the stop was asked for first.
     bool WaitUntilTaken(uint32_t delivered);
+    // Worker side, at its end: the login whose QUIT waits for Poll.
+    void HoldLogin(MAIL_SOCKET socket, bool socketsStarted);
+    // Service thread: QUIT without waiting for the reply, or no QUIT, so
+    // that the server keeps the mail.
+    void EndHeldLogin(bool quit);
+    void DropHeldLogin() { EndHeldLogin(false); }
 
     int32_t port_ = 110;
     int32_t multiExecute_ = 1;
@@ -69,4 +76,7 @@ private:
     // mail waits in memory and no QUIT deletes a mail the run has not had.
     std::atomic<uint32_t> mailsTaken_{0};
     void* mailTaken_ = nullptr;
+    // Written by the worker before its end is stored, read after it.
+    MAIL_SOCKET heldLogin_ = kNoMailSocket;
+    bool heldSockets_ = false;
 };

@@ -58,6 +58,7 @@ private:
     bool Outputs() const { return action_->CreateVarsFlag() != 0; }
 
     void Deliver();
+    void EndLoginOfOneMail();
     bool Login();
     void GetCredentials(char* account, char* password);
     RETRIEVAL Retrieve(int32_t number, OUTPUT_RECORD* record);
@@ -114,12 +115,25 @@ void RECEIVE_MAIL_RUN::Deliver() {
         if (Outputs()) record->SetLong(action_->Qualifier(), "MailNr", count_);
         record->SetResultCode(ResultOk);
         if (!each) {
-            Quit(false);
+            EndLoginOfOneMail();
             return;
         }
         action_->DeliverRecord();
         if (!action_->WaitUntilTaken(static_cast<uint32_t>(count_))) return;
     }
+}
+
+// The one mail of a run without MultiExecute is the run's only once Poll
+// has taken the worker's end, and a deleted one is gone from the server at
+// QUIT: so that QUIT waits for Poll, and a run killed before then deletes
+// nothing. The login, with its share of Windows Sockets, goes to the action.
+void RECEIVE_MAIL_RUN::EndLoginOfOneMail() {
+    if (action_->deleteAfter_ == 0 || !connection_.IsOpen()) {
+        Quit(false);
+        return;
+    }
+    action_->HoldLogin(connection_.Release(), socketsStarted_);
+    socketsStarted_ = false;
 }
 
 void RECEIVE_MAIL_RUN::GetCredentials(char* account, char* password) {
@@ -248,11 +262,31 @@ void RECEIVE_MAIL_RUN::Quit(bool afterFailure) {
 
 ACTION_RECEIVE_MAIL::~ACTION_RECEIVE_MAIL() {
     EndWorkerAndRecords();
+    DropHeldLogin();
     if (mailTaken_ != nullptr) CloseHandle(static_cast<HANDLE>(mailTaken_));
     SecureZeroMemory(password_, sizeof password_);
 }
 
+void ACTION_RECEIVE_MAIL::HoldLogin(MAIL_SOCKET socket, bool socketsStarted) {
+    heldLogin_ = socket;
+    heldSockets_ = socketsStarted;
+}
+
+void ACTION_RECEIVE_MAIL::EndHeldLogin(bool quit) {
+    if (heldLogin_ == kNoMailSocket) return;
+    if (quit) {
+        TcpSendAndLetGo(heldLogin_, "QUIT\r\n");
+        ReportRun(4, "CloseTcpConnection", nullptr);
+    } else {
+        TcpLetGo(heldLogin_);
+    }
+    heldLogin_ = kNoMailSocket;
+    if (heldSockets_) WSACleanup();
+    heldSockets_ = false;
+}
+
 void ACTION_RECEIVE_MAIL::Execute(RUN_CONTEXT* context) {
+    DropHeldLogin();
     if (context != nullptr && ClearVarsFlag() != 0) context->ClearVariables();
     mailsTaken_.store(0, std::memory_order_release);
     if (mailTaken_ == nullptr) mailTaken_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
@@ -260,7 +294,10 @@ void ACTION_RECEIVE_MAIL::Execute(RUN_CONTEXT* context) {
     THREADED_RECORDS::Execute(context);
 }
 
-void ACTION_RECEIVE_MAIL::Kill() { EndWorkerAndRecords(); }
+void ACTION_RECEIVE_MAIL::Kill() {
+    EndWorkerAndRecords();
+    DropHeldLogin();
+}
 
 int ACTION_RECEIVE_MAIL::Poll() {
     const int state = THREADED_RECORDS::Poll();
@@ -268,6 +305,8 @@ int ACTION_RECEIVE_MAIL::Poll() {
         mailsTaken_.fetch_add(1, std::memory_order_acq_rel);
         if (mailTaken_ != nullptr) SetEvent(static_cast<HANDLE>(mailTaken_));
     }
+    // The run now has its mail: the server may delete it.
+    if (state == PollEnd) EndHeldLogin(true);
     return state;
 }
 

@@ -166,7 +166,12 @@ TEST(ReceiveMail, MailboxVariants) {
         EXPECT_EQ(run.Text("MailNr"), c.mailNr) << c.name;
         EXPECT_EQ(run.Text("RawMail"), c.rawMail) << c.name;
         run.action.Kill();
+        // The QUIT of a run's one mail goes out from Poll without waiting.
         std::string got = peer.received(0);
+        for (int wait = 0; wait < 100 && got.compare(0, c.commands.size(), c.commands) != 0; ++wait) {
+            Sleep(20);
+            got = peer.received(0);
+        }
         EXPECT_EQ(got.substr(0, c.commands.size()), c.commands) << c.name;
         if (c.result == ResultOutOfData) {
             EXPECT_EQ(got.find("DELE"), c.commands.find("DELE")) << c.name;
@@ -307,6 +312,22 @@ TEST(ReceiveMail, RetrievalLeavesTheServiceThreadFreeAndAStopDeletesNothing) {
     EXPECT_EQ(run.action.Poll(), PollEnd);
     EXPECT_FALSE(run.owner.Has("ThreadKilled"));
     EXPECT_EQ(peer.received(0), "USER joe\r\nPASS \r\nRETR 1\r\nDELE 1\r\nRETR 2\r\n");
+}
+
+// Without MultiExecute the one mail is the run's only once Poll takes the
+// worker's end: a stop that comes first sends no QUIT, so the server keeps
+// the mail it was told to delete.
+TEST(ReceiveMail, AStopBeforeTheEndIsTakenDeletesNothing) {
+    WINSOCK_SESSION winsock;
+    PEER peer({Mailbox({"a\r\n"}, true)});
+    RUN run(Element(peer.port(), "<MultiExecute>0</MultiExecute>"));
+    run.action.Execute(&run.context);
+    for (int wait = 0; wait < 250 && peer.received(0).find("DELE 1\r\n") == std::string::npos; ++wait) Sleep(20);
+    // Time for the worker to read the DELE's answer and end.
+    Sleep(500);
+    run.action.Kill();
+    Sleep(300);
+    EXPECT_EQ(peer.received(0), "USER joe\r\nPASS \r\nRETR 1\r\nDELE 1\r\n");
 }
 
 // While one run is delivering, the start test of a second pending run of
