@@ -7,7 +7,6 @@
 // bench_copy_files [scratch directory [rounds]].
 #include <windows.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -92,8 +91,7 @@ void Compare(const char* what, const std::string& source, const std::string& scr
         std::printf("%-22s plain %8.3f s   COPY-FILES %8.3f s   ratio %.2f\n", what, plain, action, ratio);
         std::fflush(stdout);
     }
-    std::sort(ratios.begin(), ratios.end());
-    std::printf("%-22s median ratio of %d rounds: %.2f\n", what, rounds, ratios[ratios.size() / 2]);
+    std::printf("%-22s median ratio of %d rounds: %.2f\n", what, rounds, Median(ratios));
 }
 
 }  // namespace

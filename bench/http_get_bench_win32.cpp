@@ -140,9 +140,8 @@ struct SPREAD {
     double median;
 };
 
-SPREAD SpreadOf(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return {times.front(), times[times.size() / 2]};
+SPREAD SpreadOf(const std::vector<double>& times) {
+    return {*std::min_element(times.begin(), times.end()), Median(times)};
 }
 
 }  // namespace

@@ -11,8 +11,6 @@
 // (taskset -c N wine ...) to measure the engine rather than that wake.
 #include <windows.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -111,10 +109,9 @@ int main(int argc, char** argv) {
             std::printf("a tick failed\n");
             return 1;
         }
-        runs.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        runs.push_back(Seconds(start));
     }
-    std::sort(runs.begin(), runs.end());
-    const double median = runs[runs.size() / 2];
+    const double median = Median(runs);
     std::printf("READ-FILE -> CONDITION -> WRITE-FILE, %d lines: %.3f s a run, %.3f ms a record (median of %d)\n",
                 kLines, median, median / kLines * 1e3, kRuns);
     pool.StopTaskPool();

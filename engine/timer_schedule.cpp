@@ -82,6 +82,13 @@ int64_t StepSeconds(int32_t count, int32_t unit) {
     }
 }
 
+DATE_TIME TodayAtSecond(const DATE_TIME* now, int64_t secondOfDay) {
+    DATE_TIME moment = *now;
+    TimeFromSecondsOfDay(static_cast<int32_t>(secondOfDay), &moment);
+    moment.millisecond = 0;
+    return moment;
+}
+
 // Repeated: the step-long slot from TimeFrom that holds now.
 int RepeatedSlot(const TIMER_SCHEDULE* schedule, const DATE_TIME* now, DATE_TIME* slot) {
     DATE_TIME time = AtTimeOfDay(now, now);
@@ -91,28 +98,14 @@ int RepeatedSlot(const TIMER_SCHEDULE* schedule, const DATE_TIME* now, DATE_TIME
     if (step <= 0) return 0;
     const int64_t from = SecondsOfDay(&schedule->timeFrom);
     const int64_t k = (SecondsOfDay(&time) - from) / step;
-    DATE_TIME start = *now;
-    TimeFromSecondsOfDay(static_cast<int32_t>(from + k * step), &start);
-    start.millisecond = 0;
-    *slot = start;
+    *slot = TodayAtSecond(now, from + k * step);
     return 1;
 }
 
 DATE_TIME NextDayStart(const DATE_TIME* now) {
-    DATE_TIME start = *now;
-    start.hour = 0;
-    start.minute = 0;
-    start.second = 0;
-    start.millisecond = 0;
+    DATE_TIME start = TodayAtSecond(now, 0);
     AddToDateTime(&start, 0, 0, 1, 0, 0, 0);
     return start;
-}
-
-DATE_TIME TodayAtSecond(const DATE_TIME* now, int64_t secondOfDay) {
-    DATE_TIME moment = *now;
-    TimeFromSecondsOfDay(static_cast<int32_t>(secondOfDay), &moment);
-    moment.millisecond = 0;
-    return moment;
 }
 
 bool IsTaken(const DATE_TIME* slot, const DATE_TIME* taken) {
