@@ -142,6 +142,10 @@ public:
     SQLHDBC connection = SQL_NULL_HDBC;
     SQLHSTMT statement = SQL_NULL_HSTMT;
     bool connected = false;
+    // The lengths bound with the statement's markers: the driver may read
+    // them whenever it uses the binding, so they live as long as the
+    // statement handle (members go after the destructor has freed it).
+    std::unique_ptr<SQLLEN[]> boundLengths;
     // The text of the column being read, kept for the run's rows.
     HEAP_TEXT columnText;
 
@@ -211,6 +215,8 @@ bool ACTION_ODBC::ReportPreparation() {
         return false;
     }
     case SqlValueRefused: ReportRun(3, "OdbcValueRefused", nullptr); return false;
+    case SqlBackslashAmbiguous: ReportRun(3, "OdbcBackslashAmbiguous", nullptr); return false;
+    case SqlEscapeRefused: ReportRun(3, "OdbcEscapeRefused", nullptr); return false;
     case SqlNoMemory: ReportRun(3, "AllocMemory", nullptr); return false;
     default: return false;  // the expansion has reported why
     }
@@ -304,12 +310,15 @@ bool ACTION_ODBC::OdbcExecuteStatement(ODBC_HANDLES* handles) {
                    SQL_IS_UINTEGER);
     SQLSetStmtAttr(statement, SQL_ATTR_CURSOR_TYPE,
                    reinterpret_cast<SQLPOINTER>(SQL_CURSOR_KEYSET_DRIVEN), 0);
-    ReportRun(4, text_, nullptr);
+    // The statement is the report's last insert: no escape is read in it,
+    // and no later placeholder pass can touch a "%2" of its own.
+    ReportRun(4, "OdbcStatement", nullptr, nullptr, nullptr, nullptr, text_);
     // The bound texts live in parameters_ until the next Execute, which
     // comes only after this run has ended.
     const int count = parameters_.Count();
-    std::unique_ptr<SQLLEN[]> lengths(new (std::nothrow) SQLLEN[count > 0 ? count : 1]);
-    if (!lengths) {
+    handles->boundLengths.reset(new (std::nothrow) SQLLEN[count > 0 ? count : 1]);
+    SQLLEN* lengths = handles->boundLengths.get();
+    if (lengths == nullptr) {
         ReportRun(3, "AllocMemory", nullptr);
         return false;
     }

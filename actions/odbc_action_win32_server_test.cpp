@@ -30,12 +30,21 @@ public:
         const std::string dir = Env("PLM_ODBC_DIR");
         ASSERT_FALSE(dir.empty()) << "run through ctest: the build names the ODBC files";
         ASSERT_TRUE(WritePostgresDataSource(dir));
+        // The same server with backslashes read as escapes in plain literals.
+        const std::string ini = WindowsPath(dir + "/odbc.ini");
+        ASSERT_TRUE(testsupport::WriteFile(
+            ini, testsupport::ReadFile(ini) +
+                     "[plmpgoff]\nDriver=PlmPostgres\nServername=127.0.0.1\nPort=" +
+                     std::to_string(kPostgresPort) +
+                     "\nDatabase=plmtest\nConnSettings=SET client_encoding TO 'WIN1252';"
+                     "SET standard_conforming_strings TO off\n"));
         PLAIN_CONNECTION db;
         ASSERT_TRUE(db.ok()) << "PostgreSQL does not answer on 127.0.0.1:" << kPostgresPort;
         for (const char* sql :
              {"DROP TABLE IF EXISTS victim", "DROP TABLE IF EXISTS notes",
               "DROP TABLE IF EXISTS arrays", "DROP TABLE IF EXISTS big",
               "CREATE TABLE victim(x INTEGER)", "CREATE TABLE notes(form TEXT, txt TEXT)",
+              "DROP TABLE IF EXISTS eq", "CREATE TABLE eq(id INTEGER, form TEXT, txt TEXT)",
               "CREATE TABLE arrays(a TEXT[])", "CREATE TABLE big(id INTEGER, a TEXT, b TEXT, c INTEGER)",
               "INSERT INTO big SELECT g, 'a' || g, 'b' || g, g * 2 FROM generate_series(1, 100000) g"})
             ASSERT_TRUE(db.Run(sql)) << sql;
@@ -50,10 +59,11 @@ struct OBJECT_UNDER_TEST {
     ACTION_ODBC odbc{&log};
     RUN_CONTEXT context;
 
-    explicit OBJECT_UNDER_TEST(const std::string& statement, const char* multi = "0") {
+    explicit OBJECT_UNDER_TEST(const std::string& statement, const char* multi = "0",
+                               const char* source = "plmpg") {
         odbc.SetAttributeByName("Name", "Query");
         odbc.SetAttributeByName("Qualifier", "Q");
-        odbc.SetAttributeByName("Datasource", "plmpg");
+        odbc.SetAttributeByName("Datasource", source);
         odbc.SetAttributeByName("UserId", kUser);
         char scrambled[100];
         GetPasswordAttribute(kPassword, scrambled, sizeof scrambled);
@@ -112,6 +122,66 @@ TEST(OdbcPostgres, OutsideValuesArriveByteForByteAndRunNothing) {
         EXPECT_EQ(t.Next(), PollStop);
         EXPECT_EQ(db.Value("SELECT count(*) FROM victim"), "0");
         EXPECT_EQ(db.Value("SELECT a[2] FROM arrays"), value);
+    }
+}
+
+// The pool's own literals keep the meaning the server gives them, whether
+// it reads backslashes in plain literals as themselves or as escapes: an
+// escape string is bound as the server reads it, a plain backslash that
+// would decide where a value goes or what a bound literal holds refuses the
+// statement, and only the row the statement names changes.
+TEST(OdbcPostgres, PoolLiteralsKeepTheirMeaningUnderEitherBackslashReading) {
+    const std::string value = "1'); DROP TABLE victim; -- \\' \\t ? \xE9";
+    struct CASE {
+        const char* statement;
+        // Row 1 afterwards as "form|txt", @ standing for the value, with
+        // plain backslashes read as themselves and as escapes; null: the
+        // statement is refused with the report and nothing changes.
+        const char* itself;
+        const char* escapes;
+        const char* refusal;
+    } cases[] = {
+        {"UPDATE eq SET txt = E'it\\'s', form = {LineContent} WHERE form = 'q?'", "@|it's", "@|it's", ""},
+        {"UPDATE eq SET txt = E'tab:\\t{LineContent}' WHERE form = 'q?'", "q?|tab:\t@", "q?|tab:\t@", ""},
+        {"UPDATE eq SET txt = E'\\101\\x42\\u0043\\\\''\\'{LineContent}' WHERE form = 'q?'",
+         "q?|ABC\\''@", "q?|ABC\\''@", ""},
+        {"UPDATE eq SET txt = 'C:\\data' || {LineContent} WHERE form = 'q?'", "q?|C:\\data@", "q?|C:data@", ""},
+        {"UPDATE eq SET txt = 'a\\\\b' WHERE form = 'q?'", "q?|a\\\\b", "q?|a\\b", ""},
+        {"UPDATE eq SET txt = 'it\\'s', form = {LineContent} WHERE form = 'q?'", nullptr, nullptr,
+         "OdbcBackslashAmbiguous"},
+        {"UPDATE eq SET txt = 'a\\\\b{LineContent}' WHERE form = 'q?'", nullptr, nullptr,
+         "OdbcBackslashAmbiguous"},
+        {"UPDATE eq SET txt = E'\\xe9{LineContent}' WHERE form = 'q?'", nullptr, nullptr, "OdbcEscapeRefused"},
+    };
+    const std::string others = "2|other|two,3|q|three";
+    for (const char* source : {"plmpg", "plmpgoff"}) {
+        const bool escapes = std::string(source) == "plmpgoff";
+        for (const CASE& c : cases) {
+            SCOPED_TRACE(std::string(source) + ": " + c.statement);
+            PLAIN_CONNECTION db;
+            ASSERT_TRUE(db.Run("DELETE FROM eq"));
+            ASSERT_TRUE(db.Run("INSERT INTO eq VALUES(1, 'q?', 'one'), (2, 'other', 'two'), (3, 'q', 'three')"));
+            OBJECT_UNDER_TEST t(c.statement, "0", source);
+            t.context.SetTextVariable("LineContent", value.c_str(), OriginOutside);
+            t.odbc.Execute(&t.context);
+            const char* expected = escapes ? c.escapes : c.itself;
+            std::string row = "q?|one";
+            if (expected == nullptr) {
+                EXPECT_EQ(t.Next(), PollEnd);
+                EXPECT_EQ(t.Problems(), std::vector<std::string>{c.refusal});
+            } else {
+                EXPECT_EQ(t.Next(), PollStop);
+                EXPECT_EQ(t.Problems(), std::vector<std::string>{});
+                row = expected;
+                const size_t at = row.find('@');
+                if (at != std::string::npos) row.replace(at, 1, value);
+            }
+            EXPECT_EQ(db.Value("SELECT count(*) FROM victim"), "0");
+            EXPECT_EQ(db.Value("SELECT form || '|' || txt FROM eq WHERE id = 1"), row);
+            EXPECT_EQ(db.Value("SELECT string_agg(id || '|' || form || '|' || txt, ',' ORDER BY id)"
+                               " FROM eq WHERE id <> 1"),
+                      others);
+        }
     }
 }
 

@@ -19,6 +19,7 @@
 #include "engine/pool_test_support.h"
 #include "engine/run_context.h"
 #include "engine/task_pool.h"
+#include "foundation/catalogue.h"
 #include "foundation/xml/xml_document.h"
 #include "foundation/xml/xml_element.h"
 #include "tests/support/test_support.h"
@@ -233,8 +234,10 @@ TEST(OdbcRun, EveryRowThenOutOfData) {
         EXPECT_EQ(t.Next(), PollEnd);
         EXPECT_TRUE(t.Problems().empty());
         // The statement is reported, as detail, before it runs.
-        ASSERT_FALSE(t.log.WithKey(kAllItems).empty());
-        EXPECT_EQ(t.log.WithKey(kAllItems)[0].level, 4);
+        const std::vector<actiontest::REPORT> shown = t.log.WithKey("OdbcStatement");
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].level, 4);
+        EXPECT_EQ(shown[0].inserts[3], kAllItems);
     }
 }
 
@@ -350,6 +353,33 @@ TEST(OdbcRun, OutsideValuesCannotChangeTheQuery) {
         EXPECT_EQ(t.Next(), c.firstPoll);
         EXPECT_TRUE(t.Problems().empty());
     }
+}
+
+// The statement is reported at level 4 as it runs, byte for byte in every
+// language: a path's backslashes and a LIKE pattern's "%2" are the query's,
+// not the catalogue's escapes and placeholders.
+TEST(OdbcRun, TheStatementIsReportedAsItStands) {
+    OBJECT_UNDER_TEST t("SELECT id FROM items WHERE note <> '{Work}\\x41 %1 %2 %4' AND name = {Who}");
+    t.context.SetTextVariable("Work", "Z:\\tmp\\run\\work");
+    t.context.SetTextVariable("Who", "Ann", OriginOutside);
+    t.odbc.Execute(&t.context);
+    EXPECT_EQ(t.Next(), PollEnd);
+    const std::string statement = "SELECT id FROM items WHERE note <> 'Z:\\tmp\\run\\work\\x41 %1 %2 %4' AND name = ?";
+    std::vector<actiontest::REPORT> shown;
+    for (const actiontest::REPORT& r : t.log.Reports())
+        if (r.level == 4) shown.push_back(r);
+    ASSERT_EQ(shown.size(), 1u);
+    const int32_t language = GetCatalogLanguage();
+    for (int32_t catalogue : {40, 44, 49}) {
+        SCOPED_TRACE(catalogue);
+        SetCatalogLanguage(catalogue);
+        const actiontest::REPORT& r = shown[0];
+        char text[6000];
+        GetCatalogMessage(text, sizeof text, "RUNINFO", r.key.c_str(), r.inserts[0].c_str(),
+                          r.inserts[1].c_str(), r.inserts[2].c_str(), r.inserts[3].c_str());
+        EXPECT_EQ(text, statement);
+    }
+    SetCatalogLanguage(language);
 }
 
 // Kill in the middle closes the run's handles; after the restart's Reset

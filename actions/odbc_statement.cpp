@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "engine/run_context.h"
 #include "engine/variable.h"
@@ -49,6 +51,74 @@ int FenceOutsideValues(RUN_CONTEXT* copy) {
 bool IsNameChar(char c) {
     const unsigned char u = static_cast<unsigned char>(c);
     return isalnum(u) != 0 || c == '_' || c == '$' || u >= 0x80;
+}
+
+bool IsOctalDigit(char c) { return c >= '0' && c <= '7'; }
+
+// The value of at most `most` digits of the base (8 or 16) at p, and how
+// many there were.
+size_t ReadDigits(const char* p, size_t most, int base, uint32_t* value) {
+    size_t n = 0;
+    *value = 0;
+    for (; n < most; ++n) {
+        const char c = p[n];
+        const bool digit = base == 8 ? IsOctalDigit(c) : isxdigit(static_cast<unsigned char>(c)) != 0;
+        if (!digit) break;
+        *value = *value * static_cast<uint32_t>(base) + static_cast<uint32_t>(HexDigitValue(c));
+    }
+    return n;
+}
+
+// One backslash escape of an escape string, at p (the backslash), as the
+// server reads it: the characters it takes and the byte it stands for, or
+// a byte of -1 where the statement must not be bound.
+struct SQL_ESCAPE {
+    size_t length;
+    int byte;
+};
+
+// A numeric escape's byte. Above 127 it is a byte of the server's encoding,
+// which the bound text, in the client's, would not reproduce; a zero byte
+// the server refuses. Digits that stop at an outside value could have been
+// continued by it in the text as written: the pool's escape is not whole.
+SQL_ESCAPE NumericEscape(const char* digits, size_t taken, size_t most, uint32_t value, size_t length) {
+    if (taken < most && digits[taken] == kOutsideStart) return {length, -1};
+    if (value == 0 || value > 127) return {length, -1};
+    return {length, static_cast<int>(value)};
+}
+
+SQL_ESCAPE ReadSqlEscape(const char* p) {
+    const char c = p[1];
+    // Nothing of the pool's own follows: the escape would take an outside
+    // character, or the text ends.
+    if (c == '\0' || c == kOutsideStart) return {1, -1};
+    uint32_t value = 0;
+    switch (c) {
+    case 'b': return {2, '\b'};
+    case 'f': return {2, '\f'};
+    case 'n': return {2, '\n'};
+    case 'r': return {2, '\r'};
+    case 't': return {2, '\t'};
+    case 'x': {
+        const size_t n = ReadDigits(p + 2, 2, 16, &value);
+        if (n == 0 && p[2] != kOutsideStart) return {2, 'x'};
+        return NumericEscape(p + 2, n, 2, value, 2 + n);
+    }
+    case 'u':
+    case 'U': {
+        const size_t want = c == 'u' ? 4 : 8;
+        const size_t n = ReadDigits(p + 2, want, 16, &value);
+        if (n < want) return {2, -1};  // the server refuses a short one
+        return NumericEscape(p + 2, n, want, value, 2 + n);
+    }
+    default:
+        break;
+    }
+    if (IsOctalDigit(c)) {
+        const size_t n = ReadDigits(p + 1, 3, 8, &value);
+        return NumericEscape(p + 1, n, 3, value & 0xFF, 1 + n);
+    }
+    return {2, static_cast<unsigned char>(c)};
 }
 
 // A growing heap text for one bound value.
@@ -130,32 +200,45 @@ private:
 
 enum SCAN_STATE { InCode, InLiteral, InDollarQuote, InQuotedName, InLineComment, InBlockComment };
 
+// How a backslash in a plain quoted literal is read: as itself (the SQL
+// standard, and PostgreSQL with standard_conforming_strings on) or as the
+// start of an escape, as in an escape string.
+enum PLAIN_BACKSLASH { BackslashItself, BackslashEscapes };
+
 // Follows the statement's quoting as the common dialects write it: quoted
-// literals with doubled quotes, dollar-quoted strings, quoted names in double
-// quotes, back quotes or brackets (a bracket after a name or a closing
-// bracket is an array subscript), line comments and nested block comments.
+// literals with doubled quotes, escape strings (E'...') with their
+// backslash escapes, dollar-quoted strings, quoted names in double quotes,
+// back quotes or brackets (a bracket after a name or a closing bracket is
+// an array subscript), line comments and nested block comments. A plain
+// literal's backslash is read as the reading says.
 class SQL_SCAN {
 public:
-    SQL_SCAN(char* buffer, int capacity, SQL_PARAMETERS* parameters)
-        : out_(buffer, capacity), parameters_(parameters) {}
+    SQL_SCAN(char* buffer, int capacity, SQL_PARAMETERS* parameters, PLAIN_BACKSLASH reading)
+        : out_(buffer, capacity), parameters_(parameters), reading_(reading) {}
 
     int Run(const char* text) {
         for (const char* p = text; *p != '\0'; ++p) {
             if (*p == kOutsideStart) {
+                sawOutside_ = true;
                 const char* end = strchr(p + 1, kOutsideEnd);
                 if (end == nullptr || !TakeOutsideValue(p + 1, end)) return SqlValueRefused;
-                if (noMemory_) return SqlNoMemory;
+                if (failure_ != SqlExpanded) return failure_;
                 p = end;
                 continue;
             }
             p = Step(p);
-            if (noMemory_) return SqlNoMemory;
+            if (failure_ != SqlExpanded) return failure_;
         }
         // A literal open at the end still binds what it holds.
-        if ((state_ == InLiteral || state_ == InDollarQuote) && !EndLiteral()) return SqlNoMemory;
-        if (noMemory_) return SqlNoMemory;
+        if (state_ == InLiteral || state_ == InDollarQuote) EndLiteral();
+        if (failure_ != SqlExpanded) return failure_;
         return out_.Full() ? SqlTooLong : SqlExpanded;
     }
+
+    // Whether the other reading of plain backslashes could scan differently:
+    // a plain literal of the pool's own held one, and an outside value is
+    // to be placed.
+    bool ReadingMatters() const { return sawPlainBackslash_ && sawOutside_; }
 
 private:
     bool TakeOutsideValue(const char* from, const char* to) {
@@ -177,7 +260,7 @@ private:
     }
 
     bool Fail() {
-        noMemory_ = true;
+        failure_ = SqlNoMemory;
         return true;  // not a refusal: Run answers SqlNoMemory
     }
 
@@ -186,38 +269,60 @@ private:
         char* text = literal_.Release();
         if (text == nullptr || !parameters_->Adopt(text, static_cast<int32_t>(length))) {
             free(text);
-            noMemory_ = true;
-            return true;
+            return Fail();
         }
         out_.CountBound(length);
         return true;
     }
 
-    void StartLiteral(int start, SCAN_STATE state) {
+    // The letter right before a literal's quote at start (E'...', N'...')
+    // when it is a prefix and not a name's end, else NUL.
+    char PrefixLetter(int start) const {
+        const char before = out_.At(start - 1);
+        if (IsNameChar(out_.At(start - 2))) return '\0';
+        return before != '\0' && strchr("EeNn", before) != nullptr ? before : '\0';
+    }
+
+    void StartLiteral(int start, SCAN_STATE state, bool escapes) {
         literalStart_ = start;
         literalHoldsValue_ = false;
+        literalBadEscape_ = false;
+        literalEscapes_ = escapes;
         literal_.Clear();
         state_ = state;
     }
 
     // A literal that held an outside value becomes one marker, bound with
     // the literal's text; a prefix letter (E'...', N'...') goes with it.
-    bool EndLiteral() {
+    void EndLiteral() {
         state_ = InCode;
-        if (!literalHoldsValue_) return true;
+        if (!literalHoldsValue_) return;
+        if (literalBadEscape_) {
+            failure_ = SqlEscapeRefused;
+            return;
+        }
         int start = literalStart_;
-        const char before = out_.At(start - 1);
-        if ((before == 'E' || before == 'e' || before == 'N' || before == 'n') &&
-            !IsNameChar(out_.At(start - 2)))
-            --start;
+        if (PrefixLetter(start) != '\0') --start;
         out_.Truncate(start);
         out_.Put('?');
         Bind();
-        return !noMemory_;
     }
 
     void LiteralText(char c) {
-        if (!literal_.Append(&c, 1)) noMemory_ = true;
+        if (!literal_.Append(&c, 1)) Fail();
+    }
+
+    // The literal's text takes the byte the escape stands for; the escape
+    // itself stays in the statement's text as written.
+    const char* StepEscape(const char* p) {
+        const SQL_ESCAPE escape = ReadSqlEscape(p);
+        PutRun(p, escape.length);
+        if (escape.byte < 0) {
+            literalBadEscape_ = true;
+        } else {
+            LiteralText(static_cast<char>(escape.byte));
+        }
+        return p + escape.length - 1;
     }
 
     // A dollar quote's tag ("$tag$" or "$$") at p, or 0 when there is none.
@@ -252,6 +357,10 @@ private:
         switch (state_) {
         case InCode: return StepCode(p);
         case InLiteral:
+            if (c == '\\') {
+                if (literalEscapes_) return StepEscape(p);
+                sawPlainBackslash_ = true;
+            }
             out_.Put(c);
             if (c != '\'') {
                 LiteralText(c);
@@ -300,13 +409,15 @@ private:
             if (n > 0 && n < sizeof dollarTag_) {
                 memcpy(dollarTag_, p, n);
                 dollarTagLength_ = n;
-                StartLiteral(out_.Length(), InDollarQuote);
+                StartLiteral(out_.Length(), InDollarQuote, false);
                 PutRun(p, n);
                 return p + n - 1;
             }
         }
         if (c == '\'') {
-            StartLiteral(out_.Length(), InLiteral);
+            const char prefix = PrefixLetter(out_.Length());
+            const bool escapes = prefix == 'E' || prefix == 'e' || reading_ == BackslashEscapes;
+            StartLiteral(out_.Length(), InLiteral, escapes);
             out_.Put(c);
             return p;
         }
@@ -331,6 +442,7 @@ private:
 
     SQL_WRITER out_;
     SQL_PARAMETERS* parameters_;
+    PLAIN_BACKSLASH reading_;
     SCAN_STATE state_ = InCode;
     char nameEnd_ = '\0';
     int commentDepth_ = 0;
@@ -338,9 +450,42 @@ private:
     size_t dollarTagLength_ = 0;
     int literalStart_ = 0;
     bool literalHoldsValue_ = false;
+    bool literalEscapes_ = false;
+    bool literalBadEscape_ = false;
+    bool sawPlainBackslash_ = false;
+    bool sawOutside_ = false;
     BOUND_TEXT literal_;
-    bool noMemory_ = false;
+    int failure_ = SqlExpanded;
 };
+
+bool SameParameters(const SQL_PARAMETERS& a, const SQL_PARAMETERS& b) {
+    if (a.Count() != b.Count()) return false;
+    for (int i = 0; i < a.Count(); ++i) {
+        if (a.Length(i) != b.Length(i)) return false;
+        if (memcmp(a.Text(i), b.Text(i), static_cast<size_t>(a.Length(i))) != 0) return false;
+    }
+    return true;
+}
+
+// Scans the text again with plain backslashes read as escapes; where that
+// places the values or binds texts otherwise than the first scan did (rc,
+// buffer, parameters), the server's setting would decide what the pool's
+// SQL means.
+int CompareBackslashReadings(const char* expanded, int rc, const char* buffer, int capacity,
+                             const SQL_PARAMETERS& parameters) {
+    std::unique_ptr<char[]> other(new (std::nothrow) char[static_cast<size_t>(capacity)]);
+    if (!other) return SqlNoMemory;
+    other[0] = '\0';
+    SQL_PARAMETERS otherParameters;
+    const int otherRc =
+        SQL_SCAN(other.get(), capacity, &otherParameters, BackslashEscapes).Run(expanded);
+    if (otherRc == SqlNoMemory) return SqlNoMemory;
+    if (otherRc != rc) return SqlBackslashAmbiguous;
+    if (rc != SqlExpanded) return rc;
+    if (strcmp(other.get(), buffer) != 0 || !SameParameters(parameters, otherParameters))
+        return SqlBackslashAmbiguous;
+    return rc;
+}
 
 }  // namespace
 
@@ -382,7 +527,11 @@ int ExpandSqlStatement(RUN_CONTEXT* context, const char* statement, char* buffer
     if (rc != SqlExpanded) return rc;
     char* expanded = fenced.ExpandVariables(statement);
     if (expanded == nullptr) return SqlExpansionFailed;
-    rc = SQL_SCAN(buffer, capacity, parameters).Run(expanded);
+    SQL_SCAN scan(buffer, capacity, parameters, BackslashItself);
+    rc = scan.Run(expanded);
+    const bool refusal = rc == SqlValueRefused || rc == SqlEscapeRefused;
+    if ((rc == SqlExpanded || refusal) && scan.ReadingMatters())
+        rc = CompareBackslashReadings(expanded, rc, buffer, capacity, *parameters);
     ReleaseString(expanded);
     if (rc != SqlExpanded) {
         CopyBounded(buffer, "", capacity);

@@ -3,9 +3,13 @@
 // A value that came from outside (a database column, a mail, a file line)
 // never enters the text: where it stands in the code, and where a quoted
 // literal holds one, the statement gets a parameter marker "?" and the
-// value (or the literal's whole text) is bound to it, in statement order. A
-// scan that misreads some dialect's quoting can then at worst make the
-// statement fail, never run a value as SQL.
+// value (or the literal's whole text, as the server reads it) is bound to
+// it, in statement order. A scan that misreads some dialect's quoting can
+// then at worst make the statement fail, never run a value as SQL. Escape
+// strings (E'...') are read with their backslash escapes; a backslash in a
+// plain literal means one thing or another by a server setting that the
+// action cannot see, so where the two readings would bind or mark the
+// statement differently, the statement is refused rather than guessed.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +24,16 @@ enum SQL_EXPANSION_RESULT {
     // An outside value stood inside a comment or a quoted name, where no
     // marker can stand; nothing is executed.
     SqlValueRefused = -4,
+    // A backslash in a plain quoted literal of the pool's own text decides
+    // where literals end or what a bound one holds, and its meaning depends
+    // on whether the server reads backslashes in plain literals as escapes;
+    // nothing is executed.
+    SqlBackslashAmbiguous = -5,
+    // A literal to be bound holds an escape whose byte would depend on the
+    // server's encoding (above 127) or that the server refuses (a zero
+    // byte, a \u or \U without its digits), or an escape that an outside
+    // value would complete; nothing is executed.
+    SqlEscapeRefused = -6,
 };
 
 // The texts bound to the markers, first marker first.

@@ -46,6 +46,21 @@ std::vector<std::string> Bound(const SQL_PARAMETERS& parameters) {
     return texts;
 }
 
+template <size_t N>
+void ExpectExpansions(const CASE (&cases)[N]) {
+    for (const CASE& c : cases) {
+        RUN_CONTEXT context;
+        FillContext(&context);
+        char buffer[200] = "junk";
+        SQL_PARAMETERS parameters;
+        EXPECT_EQ(ExpandSqlStatement(&context, c.statement, buffer, sizeof buffer, &parameters),
+                  c.result)
+            << c.statement;
+        EXPECT_STREQ(buffer, c.expanded) << c.statement;
+        EXPECT_EQ(Bound(parameters), c.bound) << c.statement;
+    }
+}
+
 TEST(OdbcStatement, OutsideValuesBecomeBoundMarkers) {
     const CASE cases[] = {
         // The pool's own texts and numbers, as they stand.
@@ -65,8 +80,6 @@ TEST(OdbcStatement, OutsideValuesBecomeBoundMarkers) {
         {"SELECT 1 WHERE n LIKE '%{Pct}%'", SqlExpanded, "SELECT 1 WHERE n LIKE ?", {"%50%%"}},
         {"SELECT 1 WHERE a = 'it''s {Name}' AND b = 'z'", SqlExpanded,
          "SELECT 1 WHERE a = ? AND b = 'z'", {"it's O'Brien"}},
-        {"SELECT 1 WHERE p = 'a\\' AND n = '{Path}'", SqlExpanded,
-         "SELECT 1 WHERE p = 'a\\' AND n = ?", {"C:\\x"}},
         {"SELECT $q$a {Name}$q$, E'x{Name}', N'{Pct}'", SqlExpanded, "SELECT ?, ?, ?",
          {"a O'Brien", "xO'Brien", "50%"}},
         {"SELECT 'open {Name}", SqlExpanded, "SELECT ?", {"open O'Brien"}},
@@ -88,17 +101,62 @@ TEST(OdbcStatement, OutsideValuesBecomeBoundMarkers) {
         {"SELECT `{Name}` FROM t", SqlValueRefused, "", {}},
         {"SELECT 1 WHERE n = {Fence}", SqlValueRefused, "", {}},
     };
-    for (const CASE& c : cases) {
-        RUN_CONTEXT context;
-        FillContext(&context);
-        char buffer[200] = "junk";
-        SQL_PARAMETERS parameters;
-        EXPECT_EQ(ExpandSqlStatement(&context, c.statement, buffer, sizeof buffer, &parameters),
-                  c.result)
-            << c.statement;
-        EXPECT_STREQ(buffer, c.expanded) << c.statement;
-        EXPECT_EQ(Bound(parameters), c.bound) << c.statement;
-    }
+    ExpectExpansions(cases);
+}
+
+// Escape strings are read with their escapes, and a bound one binds what
+// the server would have read; a plain literal's backslash, whose meaning is
+// a server setting's, refuses the statement only where the two readings
+// would place or bind the values differently.
+TEST(OdbcStatement, LiteralsKeepTheirMeaningAsTheServerReadsThem) {
+    const CASE cases[] = {
+        // An escaped quote does not end an escape string: the value stays a
+        // marker of its own, and the literal after it stays a literal.
+        {"UPDATE eq SET txt = E'it\\'s', form = {Name} WHERE form = 'q?'", SqlExpanded,
+         "UPDATE eq SET txt = E'it\\'s', form = ? WHERE form = 'q?'", {"O'Brien"}},
+        {"SELECT e'x\\\\', {Name}", SqlExpanded, "SELECT e'x\\\\', ?", {"O'Brien"}},
+        {"SELECT E'x\\', {Name} --'", SqlExpanded, "SELECT ?", {"x', O'Brien --"}},
+        // A bound escape string: the escapes as the server reads them, the
+        // value as it came.
+        {"INSERT INTO eq VALUES(E'tab:\\t{Path}')", SqlExpanded, "INSERT INTO eq VALUES(?)",
+         {"tab:\tC:\\x"}},
+        {"SELECT E'\\b\\f\\n\\r\\t|\\101\\7\\0101|\\x41\\x4g\\xg|\\u0041\\U00000041|\\q\\\\\\'''{Pct}'",
+         SqlExpanded, "SELECT ?", {"\b\f\n\r\t|A\a\b1|A\x04gxg|AA|q\\''50%"}},
+        {"SELECT e'it''s {Name}'", SqlExpanded, "SELECT ?", {"it's O'Brien"}},
+        // Escapes that the bound text could not reproduce: a byte of the
+        // server's encoding, one the server refuses, one a value completes.
+        {"SELECT E'\\xe9{Name}'", SqlEscapeRefused, "", {}},
+        {"SELECT E'\\u00e9{Name}'", SqlEscapeRefused, "", {}},
+        {"SELECT E'\\351{Name}'", SqlEscapeRefused, "", {}},
+        {"SELECT E'\\000{Name}'", SqlEscapeRefused, "", {}},
+        {"SELECT E'\\u004{Name}'", SqlEscapeRefused, "", {}},
+        {"SELECT E'\\x{Name}'", SqlEscapeRefused, "", {}},
+        {"SELECT E'\\1{Name}'", SqlEscapeRefused, "", {}},
+        {"SELECT E'\\{Name}'", SqlEscapeRefused, "", {}},
+        {"SELECT E'{Name}\\", SqlEscapeRefused, "", {}},
+        // ... which do not matter in a literal that is sent as written.
+        {"SELECT E'\\xe9', {Name}", SqlExpanded, "SELECT E'\\xe9', ?", {"O'Brien"}},
+        // A plain literal's backslash: the two readings differ in where the
+        // literal ends or in what a bound one holds.
+        {"UPDATE eq SET txt = 'it\\'s', form = {Name} WHERE form = 'q?'", SqlBackslashAmbiguous, "", {}},
+        {"INSERT INTO eq VALUES('a\\\\b{Name}')", SqlBackslashAmbiguous, "", {}},
+        {"SELECT 1 WHERE p = 'a\\' AND n = '{Path}'", SqlBackslashAmbiguous, "", {}},
+        {"SELECT 'it\\'s -- ', {Name}", SqlBackslashAmbiguous, "", {}},
+        // ... and where both readings agree, or no value is placed, the
+        // statement goes as written.
+        {"INSERT INTO eq VALUES('C:\\data', 'a\\\\b', {Name})", SqlExpanded,
+         "INSERT INTO eq VALUES('C:\\data', 'a\\\\b', ?)", {"O'Brien"}},
+        {"UPDATE eq SET txt = 'it\\'s' WHERE form = 'q?'", SqlExpanded,
+         "UPDATE eq SET txt = 'it\\'s' WHERE form = 'q?'", {}},
+        {"SELECT 'a\\\\b' -- {Name}", SqlValueRefused, "", {}},
+        // Backslashes mean nothing in dollar quotes, quoted names and comments.
+        {"SELECT $$a\\'$$, $q$x\\t{Name}$q$", SqlExpanded, "SELECT $$a\\'$$, ?", {"x\\tO'Brien"}},
+        {"SELECT \"a\\\" FROM t /* it\\'s */ WHERE n = {Name} -- it\\'s", SqlExpanded,
+         "SELECT \"a\\\" FROM t /* it\\'s */ WHERE n = ? -- it\\'s", {"O'Brien"}},
+        // A name that ends in E before a quote is no escape prefix.
+        {"SELECT typE'a\\' AND n = '{Path}'", SqlBackslashAmbiguous, "", {}},
+    };
+    ExpectExpansions(cases);
 }
 
 // A statement that does not fit, with its bound texts, gives nothing.
