@@ -12,6 +12,7 @@
 #include "actions/odbc_action.h"
 #include "actions/odbc_statement.h"
 #include "actions/output_record.h"
+#include "engine/log_line.h"
 #include "engine/run_context.h"
 #include "foundation/datetime.h"
 #include "foundation/strings.h"
@@ -311,8 +312,12 @@ bool ACTION_ODBC::OdbcExecuteStatement(ODBC_HANDLES* handles) {
     SQLSetStmtAttr(statement, SQL_ATTR_CURSOR_TYPE,
                    reinterpret_cast<SQLPOINTER>(SQL_CURSOR_KEYSET_DRIVEN), 0);
     // The statement is the report's last insert: no escape is read in it,
-    // and no later placeholder pass can touch a "%2" of its own.
-    ReportRun(4, "OdbcStatement", nullptr, nullptr, nullptr, nullptr, text_);
+    // and no later placeholder pass can touch a "%2" of its own. An insert
+    // longer than the report line would leave the placeholder unfilled, so
+    // the report shows as much of the statement as the line holds.
+    char shown[kLogLineCapacity - 1];
+    CopyBounded(shown, text_, sizeof shown);
+    ReportRun(4, "OdbcStatement", nullptr, nullptr, nullptr, nullptr, shown);
     // The bound texts live in parameters_ until the next Execute, which
     // comes only after this run has ended.
     const int count = parameters_.Count();

@@ -15,6 +15,7 @@
 
 #include "actions/action_test_support.h"
 #include "engine/link.h"
+#include "engine/log_line.h"
 #include "engine/plug.h"
 #include "engine/pool_test_support.h"
 #include "engine/run_context.h"
@@ -357,27 +358,38 @@ TEST(OdbcRun, OutsideValuesCannotChangeTheQuery) {
 
 // The statement is reported at level 4 as it runs, byte for byte in every
 // language: a path's backslashes and a LIKE pattern's "%2" are the query's,
-// not the catalogue's escapes and placeholders.
+// not the catalogue's escapes and placeholders. One longer than a report
+// line shows as much of it as the line holds.
 TEST(OdbcRun, TheStatementIsReportedAsItStands) {
-    OBJECT_UNDER_TEST t("SELECT id FROM items WHERE note <> '{Work}\\x41 %1 %2 %4' AND name = {Who}");
-    t.context.SetTextVariable("Work", "Z:\\tmp\\run\\work");
-    t.context.SetTextVariable("Who", "Ann", OriginOutside);
-    t.odbc.Execute(&t.context);
-    EXPECT_EQ(t.Next(), PollEnd);
-    const std::string statement = "SELECT id FROM items WHERE note <> 'Z:\\tmp\\run\\work\\x41 %1 %2 %4' AND name = ?";
-    std::vector<actiontest::REPORT> shown;
-    for (const actiontest::REPORT& r : t.log.Reports())
-        if (r.level == 4) shown.push_back(r);
-    ASSERT_EQ(shown.size(), 1u);
+    const std::string tricky = "SELECT id FROM items WHERE note <> '{Work}\\x41 %1 %2 %4' AND name = {Who}";
+    const std::string shownTricky =
+        "SELECT id FROM items WHERE note <> 'Z:\\tmp\\run\\work\\x41 %1 %2 %4' AND name = ?";
+    const std::string longer = "SELECT id FROM items WHERE note <> '" + std::string(1200, 'x') + "'";
+    const struct CASE {
+        std::string statement;
+        std::string shown;
+    } cases[] = {{tricky, shownTricky}, {longer, longer.substr(0, kLogLineCapacity - 2)}};
     const int32_t language = GetCatalogLanguage();
-    for (int32_t catalogue : {40, 44, 49}) {
-        SCOPED_TRACE(catalogue);
-        SetCatalogLanguage(catalogue);
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.statement.substr(0, 60));
+        OBJECT_UNDER_TEST t(c.statement.c_str());
+        t.context.SetTextVariable("Work", "Z:\\tmp\\run\\work");
+        t.context.SetTextVariable("Who", "Ann", OriginOutside);
+        t.odbc.Execute(&t.context);
+        EXPECT_EQ(t.Next(), PollEnd);
+        std::vector<actiontest::REPORT> shown;
+        for (const actiontest::REPORT& r : t.log.Reports())
+            if (r.level == 4) shown.push_back(r);
+        ASSERT_EQ(shown.size(), 1u);
         const actiontest::REPORT& r = shown[0];
-        char text[6000];
-        GetCatalogMessage(text, sizeof text, "RUNINFO", r.key.c_str(), r.inserts[0].c_str(),
-                          r.inserts[1].c_str(), r.inserts[2].c_str(), r.inserts[3].c_str());
-        EXPECT_EQ(text, statement);
+        for (int32_t catalogue : {40, 44, 49}) {
+            SCOPED_TRACE(catalogue);
+            SetCatalogLanguage(catalogue);
+            char text[kLogLineCapacity];
+            GetCatalogMessage(text, sizeof text, "RUNINFO", r.key.c_str(), r.inserts[0].c_str(),
+                              r.inserts[1].c_str(), r.inserts[2].c_str(), r.inserts[3].c_str());
+            EXPECT_EQ(text, c.shown);
+        }
     }
     SetCatalogLanguage(language);
 }
