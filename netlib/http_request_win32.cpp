@@ -24,9 +24,9 @@ namespace {
 
 constexpr int kProxyHostCapacity = 250;
 // Room for a whole NTLM type-3 value: it carries the proxy's target
-// information and outgrows 500 bytes with long domain and host names, and a
-// cut value is only refused again. The request text still bounds the whole.
-constexpr int kAuthorizationCapacity = 1000;
+// information and outgrows 1000 bytes with long domain and host names, and
+// a cut value is only refused again. The request text bounds the whole.
+constexpr int kAuthorizationCapacity = kRequestCapacity;
 constexpr int32_t kStatusProxyAuthRequired = 407;
 
 struct ROUTE {
