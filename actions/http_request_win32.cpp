@@ -45,6 +45,7 @@ private:
     bool CheckInputs();
     bool FollowRedirection(const NETVANE_HTTP_HEADER& header);
     void ReportLibraryAnswer(int32_t code);
+    bool CheckBodyWhole(const char* body);
     void WriteOutputs(const char* body);
 
     ACTION_HTTP_REQUEST* action_;
@@ -135,6 +136,23 @@ void HTTP_REQUEST_RUN::ReportLibraryAnswer(int32_t code) {
     Report(text);
 }
 
+// A body shorter than announced (the origin closed or went quiet in the
+// middle) is only a piece of the resource; a body cut by the buffer is the
+// documented limit, not a fault.
+bool HTTP_REQUEST_RUN::CheckBodyWhole(const char* body) {
+    int32_t announced = header_.ContentLength;
+    if (announced <= 0) return true;
+    const int32_t expected = announced < kHttpBodyCapacity - 1 ? announced : kHttpBodyCapacity - 1;
+    const int32_t received = static_cast<int32_t>(strlen(body));
+    if (received >= expected) return true;
+    char receivedText[kNumberCapacity];
+    char announcedText[kNumberCapacity];
+    IntToString(received, receivedText, sizeof receivedText);
+    IntToString(announced, announcedText, sizeof announcedText);
+    Report("HttpBodyCut", receivedText, announcedText);
+    return false;
+}
+
 void HTTP_REQUEST_RUN::WriteOutputs(const char* body) {
     const char* q = action_->Qualifier();
     context_->SetOutputText(q, "HttpContent", body, OriginOutside);
@@ -163,8 +181,16 @@ void HTTP_REQUEST_RUN::Perform() {
         }
         if (header_.Status == 200 || header_.Status == 201) {
             if (context_ == nullptr) return;
-            context_->SetResultCode(ResultOk);
+            // The outputs still show what came, with the result saying it
+            // is not all.
+            if (CheckBodyWhole(body.get())) context_->SetResultCode(ResultOk);
             if (action_->CreateVarsFlag() != 0) WriteOutputs(body.get());
+            return;
+        }
+        if (header_.Status == 0 && IsBlank(header_.StatusLine)) {
+            char seconds[kNumberCapacity];
+            IntToString(timeout_, seconds, sizeof seconds);
+            Report("HttpNoAnswer", host_, seconds);
             return;
         }
         if (header_.Status != 302 || redirections >= kHttpRedirectLimit ||

@@ -103,6 +103,58 @@ TEST(HttpRequest, BodyLongerThanTheBufferIsCut) {
     EXPECT_EQ(run.Text("HttpSize"), std::to_string(kHttpBodyCapacity - 1));
 }
 
+// An answer that stops short of what it announced, or never begins, ends
+// the run with Error and a report that says so; what came is still in the
+// outputs.
+TEST(HttpRequest, CutBodyOrNoAnswerEndsWithErrorAndSaysWhy) {
+    WINSOCK_SESSION winsock;
+    struct CASE {
+        const char* name;
+        PEER::SCRIPT script;
+        std::string report;
+        const char* size;  // HttpSize, or null when no output is written
+    };
+    const CASE cases[] = {
+        {"close mid-body",
+         {PEER::ReadRequest(),
+          PEER::Send("HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n" + std::string(60, 'm')),
+          PEER::Close()},
+         "HttpBodyCut 60 100", "60"},
+        {"stall mid-body",
+         {PEER::ReadRequest(),
+          PEER::Send("HTTP/1.0 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(100, 's')),
+          PEER::Pause(2500), PEER::Close()},
+         "HttpBodyCut 100 1000", "100"},
+        {"silent origin", {PEER::ReadRequest(), PEER::Pause(2500), PEER::Close()},
+         "HttpNoAnswer 127.0.0.1 1", nullptr},
+    };
+    for (const CASE& c : cases) {
+        auto peer = LowPortPeer({c.script});
+        RUN run(Local(*peer) + "/cut", "1");
+        run.Go();
+        EXPECT_EQ(run.context.ResultCode(), ResultError) << c.name;
+        EXPECT_EQ(run.Failures(), std::vector<std::string>{c.report}) << c.name;
+        if (c.size != nullptr) {
+            EXPECT_EQ(run.Text("HttpSize"), c.size) << c.name;
+        } else {
+            EXPECT_EQ(run.context.FindVariable("HttpContent"), nullptr) << c.name;
+        }
+    }
+}
+
+// An interim response before the answer is no answer of its own.
+TEST(HttpRequest, InterimResponseBeforeTheAnswer) {
+    WINSOCK_SESSION winsock;
+    auto peer = LowPortPeer({{PEER::ReadRequest(),
+                              PEER::Send("HTTP/1.1 100 Continue\r\n\r\n"
+                                         "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nfinal"),
+                              PEER::Close()}});
+    RUN run(Local(*peer) + "/");
+    run.Go();
+    EXPECT_EQ(run.context.ResultCode(), ResultOk);
+    EXPECT_EQ(run.Text("HttpContent"), "final");
+}
+
 TEST(HttpRequest, EmptyBodyAndAnotherProtocolName) {
     WINSOCK_SESSION winsock;
     auto peer = LowPortPeer({Answer("HTTP/1.0 201 Created")});

@@ -81,6 +81,47 @@ bool IsKnownProxyScheme(const char* value) {
            StartsWithNoCase(value, "digest");
 }
 
+constexpr char kProxyAuthenticateName[] = "Proxy-Authenticate:";
+
+// The value of a line that the record keeps as its challenge, or null.
+const char* StoredChallengeValue(const char* line) {
+    if (!StartsWithNoCase(line, kProxyAuthenticateName)) return nullptr;
+    const char* value = SkipSpaces(line + sizeof kProxyAuthenticateName - 1);
+    return IsKnownProxyScheme(value) ? value : nullptr;
+}
+
+// The whole value of the stored challenge line, gathered from its pieces;
+// a caller that gave no room gets nothing.
+class CHALLENGE_TEXT {
+public:
+    CHALLENGE_TEXT(char* text, int32_t capacity)
+        : text_(capacity > 0 ? text : nullptr), capacity_(capacity) {
+        if (text_ != nullptr) text_[0] = '\0';
+    }
+    void Start(const char* value, int32_t length) {
+        if (text_ == nullptr) return;
+        length_ = 0;
+        gathering_ = true;
+        Append(value, length);
+    }
+    void Append(const char* bytes, int32_t length) {
+        if (!gathering_) return;
+        CopySpanBounded(text_ + length_, bytes, length, capacity_ - length_);
+        length_ += static_cast<int32_t>(strlen(text_ + length_));
+    }
+    // The line has ended: its line end is no part of the value.
+    void Stop() {
+        if (gathering_) TrimRightControls(text_);
+        gathering_ = false;
+    }
+
+private:
+    char* text_;
+    int32_t capacity_;
+    int32_t length_ = 0;
+    bool gathering_ = false;
+};
+
 void ApplyConnection(const char* value, NETVANE_HTTP_HEADER* header) {
     if (StartsWithNoCase(value, "close")) header->Close = 1;
     // Only the lower-case letters count, as in "Keep-Alive".
@@ -114,7 +155,7 @@ void ApplyHeaderLine(const char* line, NETVANE_HTTP_HEADER* header) {
                 CopyBounded(header->WwwAuthenticate, value, sizeof header->WwwAuthenticate);
                 break;
             case Field::kProxyAuthenticate:
-                if (IsKnownProxyScheme(value)) {
+                if (StoredChallengeValue(line) != nullptr) {
                     CopyBounded(header->ProxyAuthenticate, value,
                                 sizeof header->ProxyAuthenticate);
                 }
@@ -125,23 +166,61 @@ void ApplyHeaderLine(const char* line, NETVANE_HTTP_HEADER* header) {
     }
 }
 
-int32_t ReadHttpHeader(BUFFERED_READER* reader, int32_t timeoutSeconds,
-                       NETVANE_HTTP_HEADER* header, const READER_CLOCK* clock) {
+int32_t ReadHttpHeaderWithin(BUFFERED_READER* reader, READ_LIMIT* limit,
+                             NETVANE_HTTP_HEADER* header, HEADER_READ* read) {
     if (header == nullptr) return 0;
     memset(header, 0, sizeof *header);
     header->Close = 1;
-    READ_LIMIT limit(timeoutSeconds, kHttpHeaderBudget, clock);
+    HEADER_READ ignored;
+    if (read == nullptr) read = &ignored;
+    read->bytes = 0;
+    CHALLENGE_TEXT challenge(read->challenge, read->challengeCapacity);
     char line[kLineBuffer];
+    bool piece = false;  // the line before filled the buffer without its line feed
     for (;;) {
         READ_END end = READ_END::kLineFeed;
-        int32_t code = reader->ReadLineWithin(&limit, line, sizeof line, nullptr, &end);
+        int32_t length = 0;
+        int32_t code = reader->ReadLineWithin(limit, line, sizeof line, &length, &end);
+        read->bytes += length;
         if (code != 0) return code;
+        const bool continuation = piece;
+        piece = end == READ_END::kFull;
+        const char* value = StoredChallengeValue(line);
+        if (value != nullptr) {
+            challenge.Start(value, length - static_cast<int32_t>(value - line));
+        } else if (continuation) {
+            challenge.Append(line, length);
+        } else {
+            challenge.Stop();
+        }
+        if (!piece) challenge.Stop();
         TrimRightControls(line);
-        if (IsBlank(line)) return 0;
-        DebugLog("  - %s", line);
-        ApplyHeaderLine(line, header);
+        if (IsBlank(line)) {
+            // The line feed of a line that filled the buffer is no line.
+            if (!continuation) return 0;
+        } else {
+            DebugLog("  - %s", line);
+            ApplyHeaderLine(line, header);
+        }
         // A quiet or closed peer has nothing more of this header to send.
         if (end == READ_END::kQuiet || end == READ_END::kClosed) return 0;
+    }
+}
+
+int32_t ReadHttpHeader(BUFFERED_READER* reader, int32_t timeoutSeconds,
+                       NETVANE_HTTP_HEADER* header, const READER_CLOCK* clock) {
+    READ_LIMIT limit(timeoutSeconds, kHttpHeaderBudget, clock);
+    return ReadHttpHeaderWithin(reader, &limit, header, nullptr);
+}
+
+int32_t ReadFinalHttpHeader(BUFFERED_READER* reader, int32_t timeoutSeconds,
+                            NETVANE_HTTP_HEADER* header, HEADER_READ* read,
+                            const READER_CLOCK* clock) {
+    READ_LIMIT limit(timeoutSeconds, kHttpHeaderBudget, clock);
+    for (;;) {
+        int32_t code = ReadHttpHeaderWithin(reader, &limit, header, read);
+        if (code != 0 || header == nullptr) return code;
+        if (header->Status < 100 || header->Status > 199) return 0;
     }
 }
 

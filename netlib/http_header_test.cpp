@@ -157,6 +157,127 @@ TEST(HttpHeader, OverlongLineArrivesAsTwoLinesAndTheSecondIsMatched) {
     EXPECT_STREQ(h.Location, "/tail");
 }
 
+// A line that fills the line buffer just before its CR LF, or between CR
+// and LF, leaves its line end for the next read: that end is no empty line.
+// Every length around one and two buffers, whole and with the line end in a
+// burst of its own; and one header a byte under the budget.
+TEST(HttpHeader, LongLinesOfEveryLengthKeepTheFieldsAndBodyBehindThem) {
+    const std::string after = "Content-Type: text/after\r\nContent-Length: 5\r\n\r\n";
+    auto check = [&](const std::string& longLine, bool splitEnd) {
+        SCRIPTED_STREAM peer;
+        peer.Bytes("HTTP/1.0 200 OK\r\n" + longLine);
+        if (splitEnd) peer.Bytes("\r").Bytes("\n");
+        else peer.Bytes("\r\n");
+        peer.Bytes(after + "hello");
+        BUFFERED_READER reader(&peer);
+        NETVANE_HTTP_HEADER h;
+        ASSERT_EQ(ReadHttpHeader(&reader, 5, &h), 0) << longLine.size();
+        EXPECT_EQ(h.Status, 200) << longLine.size();
+        EXPECT_STREQ(h.ContentType, "text/after") << longLine.size();
+        EXPECT_EQ(h.ContentLength, 5) << longLine.size();
+        char body[16];
+        ASSERT_EQ(ReceiveBodyToBuffer(&reader, 5, h.ContentLength, body, sizeof body), 0);
+        EXPECT_STREQ(body, "hello") << longLine.size() << (splitEnd ? " split" : "");
+    };
+    for (size_t length = 990; length <= 2010; ++length) {
+        const std::string line = "X-Long: " + std::string(length - 8, 'v');
+        check(line, false);
+        check(line, true);
+    }
+    const size_t around = std::string("HTTP/1.0 200 OK\r\n").size() + 2 + after.size();
+    check("X-Long: " + std::string(static_cast<size_t>(kHttpHeaderBudget) - 1 - around - 8, 'v'),
+          false);
+}
+
+// The record keeps the start of a long challenge; a caller that asks gets
+// all of it, also when it arrives in many bursts.
+TEST(HttpHeader, WholeChallengeBesideTheRecord) {
+    const std::string token(3000, 'T');
+    struct CASE {
+        const char* name;
+        std::string lines;
+        std::string want;
+    } cases[] = {
+        {"long NTLM", "Proxy-Authenticate: NTLM " + token + "\r\n", "NTLM " + token},
+        {"last known scheme wins",
+         "Proxy-Authenticate: NTLM " + token + "\r\nProxy-Authenticate: Negotiate x\r\n"
+         "Proxy-Authenticate: Basic realm=\"p\"\r\n",
+         "Basic realm=\"p\""},
+        {"an unknown scheme is not kept", "Proxy-Authenticate: Negotiate " + token + "\r\n", ""},
+        {"the line behind does not join it",
+         "Proxy-Authenticate: NTLM " + token + "\r\nX-After: 1\r\n", "NTLM " + token},
+    };
+    for (const CASE& c : cases) {
+        SCRIPTED_STREAM peer;
+        const std::string text = "HTTP/1.0 407 Who\r\n" + c.lines + "\r\n";
+        for (size_t at = 0; at < text.size(); at += 700) peer.Bytes(text.substr(at, 700));
+        BUFFERED_READER reader(&peer);
+        NETVANE_HTTP_HEADER h;
+        std::string challenge(static_cast<size_t>(kHttpHeaderBudget) + 1, 'Z');
+        HEADER_READ read;
+        read.challenge = &challenge[0];
+        read.challengeCapacity = static_cast<int32_t>(challenge.size());
+        READ_LIMIT limit(5, kHttpHeaderBudget);
+        ASSERT_EQ(ReadHttpHeaderWithin(&reader, &limit, &h, &read), 0) << c.name;
+        EXPECT_EQ(std::string(challenge.c_str()), c.want) << c.name;
+        EXPECT_EQ(std::string(h.ProxyAuthenticate), c.want.substr(0, 399)) << c.name;
+        EXPECT_EQ(read.bytes, static_cast<int32_t>(text.size())) << c.name;
+    }
+}
+
+// Interim responses before the final one are read past; a peer that sends
+// nothing shows as a header of no bytes.
+TEST(HttpHeader, FinalHeaderBehindInterimResponses) {
+    struct CASE {
+        const char* name;
+        std::string text;
+        int32_t status;
+        const char* body;
+    } cases[] = {
+        {"100 then 200", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nbody",
+         200, "body"},
+        {"two interim", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 102 Processing\r\nX: 1\r\n\r\n"
+                        "HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\ngone",
+         404, "gone"},
+        {"final 200 only", "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok", 200, "ok"},
+    };
+    for (const CASE& c : cases) {
+        SCRIPTED_STREAM peer;
+        peer.Bytes(c.text);
+        BUFFERED_READER reader(&peer);
+        NETVANE_HTTP_HEADER h;
+        HEADER_READ read;
+        ASSERT_EQ(ReadFinalHttpHeader(&reader, 5, &h, &read), 0) << c.name;
+        EXPECT_EQ(h.Status, c.status) << c.name;
+        char body[16];
+        ASSERT_EQ(ReceiveBodyToBuffer(&reader, 5, h.ContentLength, body, sizeof body), 0);
+        EXPECT_STREQ(body, c.body) << c.name;
+    }
+    for (bool closes : {false, true}) {
+        SCRIPTED_STREAM peer;
+        if (closes) peer.Close(); else peer.Stall();
+        BUFFERED_READER reader(&peer);
+        NETVANE_HTTP_HEADER h;
+        HEADER_READ read;
+        read.bytes = 99;
+        EXPECT_EQ(ReadFinalHttpHeader(&reader, 5, &h, &read), 0);
+        EXPECT_EQ(read.bytes, 0) << closes;
+        EXPECT_EQ(h.Status, 0) << closes;
+    }
+}
+
+// Endless interim responses cannot hold the reader past its one time-out.
+TEST(HttpHeader, InterimResponsesShareOneDeadline) {
+    MANUAL_CLOCK clock;
+    PACED_STREAM peer(&clock, 500);
+    for (int i = 0; i < 100; ++i) peer.Bytes("HTTP/1.1 100 Continue\r\n\r\n");
+    BUFFERED_READER reader(&peer);
+    NETVANE_HTTP_HEADER h;
+    const int64_t start = clock.now;
+    EXPECT_EQ(ReadFinalHttpHeader(&reader, 3, &h, nullptr, &clock), kReadTimedOut);
+    EXPECT_LE(clock.now - start, 3500);
+}
+
 TEST(HttpHeader, LinesSplitAcrossBurstsAreWhole) {
     SCRIPTED_STREAM peer;
     peer.Bytes("HTTP/1.0 2").Bytes("00 OK\r").Bytes("\nContent-Le").Bytes("ngth: 12\r\n\r").Bytes("\n");

@@ -24,9 +24,9 @@ namespace {
 
 constexpr int kProxyHostCapacity = 250;
 // Room for a whole NTLM type-3 value: it carries the proxy's target
-// information and outgrows 500 bytes with long domain and host names, and a
-// cut value is only refused again. The request text still bounds the whole.
-constexpr int kAuthorizationCapacity = 1000;
+// information and outgrows 1000 bytes with long domain and host names, and
+// a cut value is only refused again. The request text bounds the whole.
+constexpr int kAuthorizationCapacity = kRequestCapacity;
 constexpr int32_t kStatusProxyAuthRequired = 407;
 
 struct ROUTE {
@@ -75,19 +75,27 @@ using HEAP_DATA = std::unique_ptr<char, FreeDeleter>;
 int32_t FindRoute(const char* host, int32_t port, const char* target, ROUTE* route) {
     int32_t code = Netvane_GetProxyForUrl(target, route->host, sizeof route->host, &route->port);
     if (code != 0) return code;
-    route->viaProxy = route->host[0] != '\0' || route->port != 0;
+    // A port without a host keeps the origin: the request goes to it at
+    // that port, and the origin is no proxy.
+    route->viaProxy = route->host[0] != '\0';
     if (route->host[0] == '\0') CopyBounded(route->host, host, sizeof route->host);
     if (route->port == 0) route->port = port;
     return 0;
 }
 
-// Sends the request and the data behind it, then reads the answer's header.
+// Sends the request and the data behind it, then reads the final answer's
+// header; *answered is false when not one byte of it came.
 int32_t Exchange(CONNECTION* connection, const REQUEST_TEXT& request, const char* data,
-                 int32_t length, int32_t timeout, NETVANE_HTTP_HEADER* header) {
+                 int32_t length, int32_t timeout, NETVANE_HTTP_HEADER* header,
+                 bool* answered) {
+    *answered = false;
     int32_t code = SendBytes(connection->stream(), request.text(), request.length());
     if (code == 0 && data != nullptr) code = SendBytes(connection->stream(), data, length);
     if (code != 0) return code;
-    return ReadHttpHeader(connection->reader(), timeout, header);
+    HEADER_READ read;
+    code = ReadFinalHttpHeader(connection->reader(), timeout, header, &read);
+    *answered = read.bytes > 0;
+    return code;
 }
 
 // Readies the connection for the authorized repetition: a proxy that asked
@@ -118,14 +126,20 @@ int32_t Authorize(CONNECTION* connection, const ROUTE& route, int32_t timeout,
 // Opens the route's connection and makes the first exchange.
 int32_t OpenAndAsk(CONNECTION* connection, const ROUTE& route, const REQUEST_TEXT& request,
                    const char* data, int32_t length, int32_t timeout,
-                   NETVANE_HTTP_HEADER* header) {
+                   NETVANE_HTTP_HEADER* header, bool* answered) {
+    *answered = false;
     int32_t code = connection->Open(route);
     if (code != 0) return code;
-    return Exchange(connection, request, data, length, timeout, header);
+    return Exchange(connection, request, data, length, timeout, header, answered);
 }
 
-int32_t ReceiveBody(CONNECTION* connection, int32_t timeout, const NETVANE_HTTP_HEADER& header,
-                    char* output, int32_t capacity, int32_t flags) {
+// A peer that let the time-out pass without one byte of an answer sends no
+// body either: the body step then takes what is there at once, without a
+// second wait.
+int32_t ReceiveBody(CONNECTION* connection, int32_t timeout, bool answered,
+                    const NETVANE_HTTP_HEADER& header, char* output, int32_t capacity,
+                    int32_t flags) {
+    if (!answered) timeout = 0;
     const int32_t length = header.ContentLength > 0 ? header.ContentLength : 0;
     if ((flags & NETVANE_BODY_TO_FILE) != 0) {
         return ReceiveBodyToFile(connection->reader(), timeout, length, output);
@@ -165,7 +179,8 @@ int32_t GetRequest(const char* host, int32_t port, const char* target, const cha
     int32_t code = FindRoute(host, port, target, &route);
     if (code != 0) return code;
     CONNECTION connection;
-    code = OpenAndAsk(&connection, route, first, nullptr, 0, timeout, header);
+    bool answered = false;
+    code = OpenAndAsk(&connection, route, first, nullptr, 0, timeout, header, &answered);
     if (code != 0) return code;
 
     if (header->Status == kStatusProxyAuthRequired && route.viaProxy) {
@@ -184,10 +199,10 @@ int32_t GetRequest(const char* host, int32_t port, const char* target, const cha
         authorized.Add(extraLines);
         authorized.Add("\r\n");
         if (!authorized.fits()) return ERROR_INSUFFICIENT_BUFFER;
-        code = Exchange(&connection, authorized, nullptr, 0, timeout, header);
+        code = Exchange(&connection, authorized, nullptr, 0, timeout, header, &answered);
         if (code != 0) return code;
     }
-    return ReceiveBody(&connection, timeout, *header, output, capacity, flags);
+    return ReceiveBody(&connection, timeout, answered, *header, output, capacity, flags);
 }
 
 // The bytes to post: 0 with no data when neither flag gives any.
@@ -233,7 +248,9 @@ int32_t PostRequest(const char* host, int32_t port, const char* target, int32_t 
     code = FindRoute(host, port, target, &route);
     if (code != 0) return code;
     CONNECTION connection;
-    code = OpenAndAsk(&connection, route, first, content.get(), length, timeout, header);
+    bool answered = false;
+    code = OpenAndAsk(&connection, route, first, content.get(), length, timeout, header,
+                      &answered);
     if (code != 0) return code;
 
     if (header->Status == kStatusProxyAuthRequired && route.viaProxy) {
@@ -259,11 +276,12 @@ int32_t PostRequest(const char* host, int32_t port, const char* target, int32_t 
         }
         if (!authorized.fits()) return ERROR_INSUFFICIENT_BUFFER;
         DebugLog("Sending Header: |%s|", shown.text());
-        code = Exchange(&connection, authorized, content.get(), length, timeout, header);
+        code = Exchange(&connection, authorized, content.get(), length, timeout, header,
+                        &answered);
         if (code != 0) return code;
     }
     content.reset();
-    return ReceiveBody(&connection, timeout, *header, output, capacity, flags);
+    return ReceiveBody(&connection, timeout, answered, *header, output, capacity, flags);
 }
 
 }  // namespace

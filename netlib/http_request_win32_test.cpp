@@ -90,6 +90,64 @@ TEST_F(HttpRequest, HostileHeaderEndsWithinTwiceTheTimeOut) {
     }
 }
 
+// Header lines that fill the reader's line buffer right before their line
+// end, or cross it, leave the fields behind them and the body whole.
+TEST_F(HttpRequest, LongHeaderLinesKeepTheFieldsAndBodyBehindThem) {
+    const size_t lengths[] = {998, 999, 1000, 1997, 1998, 2010};
+    std::vector<PEER::SCRIPT> scripts;
+    for (size_t length : lengths) {
+        scripts.push_back({PEER::ReadRequest(),
+                           PEER::Send("HTTP/1.0 200 OK\r\nX-Long: " + std::string(length - 8, 'v') +
+                                      "\r\nContent-Type: text/after\r\nContent-Length: 5\r\n\r\nhello"),
+                           PEER::Close()});
+    }
+    PEER peer(scripts);
+    for (size_t length : lengths) {
+        Response r = Get(peer, "/long", NETVANE_BODY_TO_BUFFER);
+        EXPECT_EQ(r.code, 0) << length;
+        EXPECT_STREQ(r.header.ContentType, "text/after") << length;
+        EXPECT_EQ(r.header.ContentLength, 5) << length;
+        EXPECT_EQ(r.body, "hello") << length;
+    }
+}
+
+// An interim response is no answer: the final one behind it is, for a GET
+// and for a POST.
+TEST_F(HttpRequest, InterimResponseBeforeTheAnswerIsReadPast) {
+    const std::string reply =
+        "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nbody";
+    PEER peer({{PEER::ReadRequest(), PEER::Send(reply), PEER::Close()},
+               {PEER::ReadRequest(), PEER::Send(reply), PEER::Close()}});
+    Response r = Get(peer, "/i", NETVANE_BODY_TO_BUFFER);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.header.Status, 200);
+    EXPECT_STREQ(r.header.StatusLine, "HTTP/1.1 200 OK");
+    EXPECT_EQ(r.body, "body");
+    NETVANE_HTTP_HEADER header;
+    char body[64] = "";
+    EXPECT_EQ(Netvane_HttpPostRequest("127.0.0.1", peer.port(), "/p", 2, &header, "d=1", body,
+                                      sizeof body, NETVANE_POST_DATA_TEXT | NETVANE_BODY_TO_BUFFER),
+              0);
+    EXPECT_EQ(header.Status, 200);
+    EXPECT_STREQ(body, "body");
+}
+
+// An origin that reads the request and never answers costs one time-out,
+// not a second one for a body that cannot come; the answer is still 0 with
+// an empty record and text.
+TEST_F(HttpRequest, SilentOriginCostsOneTimeOut) {
+    PEER peer({{PEER::ReadRequest(), PEER::Pause(5000), PEER::Close()}});
+    const auto start = std::chrono::steady_clock::now();
+    Response r = Get(peer, "/silent", NETVANE_BODY_TO_BUFFER, 64, nullptr, 2);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.header.Status, 0);
+    EXPECT_STREQ(r.header.StatusLine, "");
+    EXPECT_EQ(r.body, "");
+    EXPECT_GE(took, std::chrono::milliseconds(1900));
+    EXPECT_LT(took, std::chrono::milliseconds(3500));
+}
+
 TEST_F(HttpRequest, WithoutBodyFlagNothingIsRead) {
     PEER peer({{PEER::ReadRequest(), PEER::Send("HTTP/1.0 200 OK\r\n\r\nunread body")}});
     Response r = Get(peer, "/", NETVANE_METHOD_HEAD, 16);
@@ -244,6 +302,33 @@ TEST_F(HttpRequestThroughProxy, ProxyChallengeKeepAliveIsAnsweredOnTheSameConnec
               "GET /r HTTP/1.0\r\nHost: 127.0.0.1\r\nX-A: 1\r\n\r\n"
               "GET /r HTTP/1.0\r\nHost: 127.0.0.1\r\nProxy-Authorization: \r\n"
               "Proxy-Connection: Keep-Alive\r\nX-A: 1\r\n\r\n");
+}
+
+// A fixed proxy port without a proxy host sends the request to the origin
+// at that port: the origin is no proxy, and its 407 gets no credentials.
+TEST_F(HttpRequestThroughProxy, PortWithoutProxyHostIsTheOriginItself) {
+    PEER peer({{PEER::ReadRequest(),
+                PEER::Send("HTTP/1.0 407 Proxy Authentication Required\r\n"
+                           "Proxy-Authenticate: Basic realm=\"origin\"\r\n"
+                           "Proxy-Connection: keep-alive\r\nContent-Length: 4\r\n\r\ndeny"),
+                PEER::ReadRequest(), PEER::Close()}});
+    NETVANE_PROXY_CONFIG config = {};
+    config.ProxyMode = 1;
+    config.ProxyHost = "";
+    config.ProxyPort = static_cast<uint32_t>(peer.port());
+    config.ProxyUser = "user";
+    config.ProxyPassword = "secret";
+    Netvane_SetProxyConfig(&config);
+    NETVANE_HTTP_HEADER header;
+    char body[64] = "";
+    // The origin's own port is not used: the proxy port is.
+    EXPECT_EQ(Netvane_HttpGetRequest("127.0.0.1", 1, "/r", nullptr, 2, &header, body,
+                                     sizeof body, NETVANE_BODY_TO_BUFFER),
+              0);
+    EXPECT_EQ(header.Status, 407);
+    EXPECT_STREQ(body, "deny");
+    EXPECT_EQ(peer.accepted(), 1);
+    EXPECT_EQ(peer.received(0), "GET /r HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
 }
 
 TEST_F(HttpRequestThroughProxy, ProxyChallengeWithCloseIsAnsweredOnANewConnection) {

@@ -10,12 +10,16 @@
 #include "netlib/http_body.h"
 #include "netlib/http_header.h"
 #include "netlib/proxy_settings.h"
+#include "netlib/request_text.h"
 #include "netlib/stream_io.h"
 #include "ntlm/ntlm_session.h"
 
 namespace {
 
-constexpr int kSchemeCapacity = 1000;
+// An NTLM type 3 message carries the proxy's target information back and
+// outgrows 1000 bytes for a domain with long names; no value can be longer
+// than the request that carries it.
+constexpr int kSchemeCapacity = kRequestCapacity;
 constexpr int kNamePartCapacity = 101;
 
 struct SessionRelease {
@@ -70,8 +74,16 @@ int32_t RunNtlmExchange(BUFFERED_READER* reader, const char* headerSoFar, const 
     if (code != 0) return code;
 
     DebugLog("Waiting for NTLM response");
+    // The challenge is read whole: the record's field would cut the type 2
+    // message of an ordinary domain.
+    const int32_t challengeCapacity = kHttpHeaderBudget + 1;
+    std::unique_ptr<char, FreeText> challenge(static_cast<char*>(malloc(challengeCapacity)));
+    if (!challenge) return 14;
+    HEADER_READ read;
+    read.challenge = challenge.get();
+    read.challengeCapacity = challengeCapacity;
     NETVANE_HTTP_HEADER header;
-    code = ReadHttpHeader(reader, timeoutSeconds, &header);
+    code = ReadFinalHttpHeader(reader, timeoutSeconds, &header, &read);
     if (code != 0) return code;
     DrainResponseBody(reader, header.ContentLength, timeoutSeconds);
 
@@ -79,9 +91,8 @@ int32_t RunNtlmExchange(BUFFERED_READER* reader, const char* headerSoFar, const 
     NtlmSetPassword(session.get(), password);
     // Anything but "NTLM <message>" holds no type 2 message.
     const char* type2 = "";
-    if (ProxyAuthSchemeOf(header.ProxyAuthenticate) == ProxyAuthNtlm &&
-        header.ProxyAuthenticate[4] == ' ')
-        type2 = header.ProxyAuthenticate + 5;
+    if (ProxyAuthSchemeOf(challenge.get()) == ProxyAuthNtlm && challenge.get()[4] == ' ')
+        type2 = challenge.get() + 5;
     NtlmGenType3(session.get(), type2, out, capacity);
     DebugLog("NTLM type3 Msg: %s", kMaskedSecret);
     return 0;
