@@ -8,9 +8,10 @@ int32_t SocketError() { return static_cast<int32_t>(WSAGetLastError()); }
 
 }  // namespace
 
-void SOCKET_STREAM::ReceiveFirst() {
+void SOCKET_STREAM::ReceiveFirst(int32_t sendSeconds) {
     u_long nonBlocking = 1;
     receiveFirst_ = ioctlsocket(socket_, FIONBIO, &nonBlocking) == 0;
+    sendLimitMs_ = static_cast<int64_t>(sendSeconds > 0 ? sendSeconds : 0) * 1000;
 }
 
 int32_t SOCKET_STREAM::Wait(bool forWriting, int64_t milliseconds, bool* ready) {
@@ -83,7 +84,8 @@ int32_t SOCKET_STREAM::Send(const char* data, int32_t length, int32_t* sent) {
         }
         if (!receiveFirst_ || WSAGetLastError() != WSAEWOULDBLOCK) return SocketError();
         bool writable = false;
-        int32_t code = Wait(true, -1, &writable);
+        int32_t code = Wait(true, sendLimitMs_, &writable);
         if (code != 0) return code;
+        if (!writable) return WSAETIMEDOUT;
     }
 }
