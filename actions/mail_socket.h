@@ -119,6 +119,7 @@ public:
 
     // Sends what waits; 0, or 1 when this or an earlier send failed.
     int Flush();
+    bool failed() const { return failed_; }
 
 private:
     friend int SendBatched(MAIL_SOCKET socket, const char* bytes, size_t length);

@@ -187,6 +187,37 @@ TEST(MailSocket, LargeFileInBase64GoesOutInWholeLines) {
     }
 }
 
+// Once a dialogue has failed the peer gets 2 s in all to end its side, and a
+// peer that keeps sending is read no further than 256 KB.
+TEST(MailSocket, CloseAfterFailureIsBoundedByTimeAndByBytes) {
+    using Clock = std::chrono::steady_clock;
+    WINSOCK_SESSION winsock;
+    struct CASE {
+        const char* name;
+        PEER::SCRIPT script;
+        int closed;
+        std::chrono::milliseconds least;
+        std::chrono::milliseconds most;
+    } cases[] = {
+        {"ends its side", {PEER::Send("221 bye\r\n"), PEER::Close()}, 1, std::chrono::milliseconds(0),
+         std::chrono::milliseconds(1500)},
+        {"silent", {PEER::Pause(3500)}, 0, std::chrono::milliseconds(1900), std::chrono::milliseconds(3000)},
+        {"streams", {PEER::Send(std::string(4 * 1024 * 1024, 'x')), PEER::Pause(3500)}, 0,
+         std::chrono::milliseconds(0), std::chrono::milliseconds(1500)},
+    };
+    for (const CASE& c : cases) {
+        PEER peer({c.script});
+        CONNECTED connected(peer);
+        ASSERT_NE(connected.socket, kNoMailSocket);
+        const Clock::time_point start = Clock::now();
+        EXPECT_EQ(TcpCloseAfterFailure(connected.socket), c.closed) << c.name;
+        const Clock::duration took = Clock::now() - start;
+        connected.socket = kNoMailSocket;
+        EXPECT_GE(took, c.least) << c.name;
+        EXPECT_LT(took, c.most) << c.name;
+    }
+}
+
 bool FlagRaised(void* flag) { return static_cast<std::atomic<bool>*>(flag)->load(); }
 
 // A peer that takes nothing: the send fails at its limit, reported once, or

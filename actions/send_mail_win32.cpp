@@ -382,6 +382,7 @@ int SEND_MAIL_RUN::Dialogue(MAIL_CONNECTION* connection) {
 MESSAGE_SENT SEND_MAIL_RUN::SendMessageWhole(MAIL_SOCKET s) {
     MAIL_SEND_BATCH batch(s);
     SendMessageText(s);
+    if (batch.failed()) return MESSAGE_SENT::kSendFailed;
     const MESSAGE_SENT attached = multipart_ ? SendAttachments(s) : MESSAGE_SENT::kWhole;
     if (attached != MESSAGE_SENT::kWhole) return attached;
     TcpSendAll(s, "\r\n.\r\n");
