@@ -278,6 +278,8 @@ int32_t MailSendSome(MAIL_SOCKET socket, const char* bytes, int32_t length, int3
     // where the stop and the time-out are seen, as its receives do.
     u_long nonBlocking = 1;
     if (ioctlsocket(s, FIONBIO, &nonBlocking) != 0) return WSAGetLastError();
+    // The limit holds across a wake-up that finds no room after all.
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(t_sendSeconds) * 1000;
     for (;;) {
         const int put = send(s, bytes, length, 0);
         if (put >= 0) {
@@ -286,7 +288,8 @@ int32_t MailSendSome(MAIL_SOCKET socket, const char* bytes, int32_t length, int3
         }
         const int32_t code = WSAGetLastError();
         if (code != WSAEWOULDBLOCK) return code;
-        switch (WaitFor(s, true, static_cast<int64_t>(t_sendSeconds) * 1000)) {
+        const ULONGLONG now = GetTickCount64();
+        switch (WaitFor(s, true, now < deadline ? static_cast<int64_t>(deadline - now) : 0)) {
         case WaitReady: continue;
         case WaitTimedOut: return WSAETIMEDOUT;
         default: return WSAEINTR;

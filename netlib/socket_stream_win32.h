@@ -27,7 +27,7 @@ public:
                           bool* quiet) override;
 
 private:
-    // At most milliseconds; a negative count waits without limit.
+    // At most milliseconds; a negative count does not wait.
     int32_t Wait(bool forWriting, int64_t milliseconds, bool* ready);
 
     SOCKET socket_;
