@@ -40,9 +40,5 @@ int32_t MAIL_SOCKET_STREAM::Receive(char* buffer, int32_t length, int32_t* recei
 }
 
 int32_t MAIL_SOCKET_STREAM::Send(const char* data, int32_t length, int32_t* sent) {
-    *sent = 0;
-    const int put = send(static_cast<SOCKET>(socket_), data, length, 0);
-    if (put < 0) return LastError();
-    *sent = put;
-    return 0;
+    return MailSendSome(socket_, data, length, sent);
 }

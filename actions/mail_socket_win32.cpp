@@ -34,8 +34,14 @@ constexpr DWORD kWaitSliceMs = 100;
 constexpr int32_t kDrainWaitMs = 30000;
 
 // Once a dialogue has failed the peer may be the reason: it gets this long
-// in all to end its side.
+// in all to end its side, and what it sends meanwhile is read only up to
+// this many bytes, so that a peer that streams without end cannot hold the
+// run.
 constexpr int64_t kFailedDrainMs = 2000;
+constexpr int64_t kFailedDrainBytes = 256 * 1024;
+// How long a send waits for room for its next piece outside a
+// MAIL_SEND_LIMIT_SCOPE: the mail actions' default time-out.
+constexpr int32_t kDefaultSendSeconds = 10;
 
 std::atomic<int32_t> g_drainWaitMs{kDrainWaitMs};
 std::atomic<void (*)(const char*)> g_trace{nullptr};
@@ -43,13 +49,14 @@ std::atomic<void (*)(const char*)> g_trace{nullptr};
 thread_local bool (*t_stop)(void*) = nullptr;
 thread_local MAIL_SEND_BATCH* t_batch = nullptr;
 thread_local void* t_stopArgument = nullptr;
+thread_local int32_t t_sendSeconds = kDefaultSendSeconds;
 
 bool StopRequested() { return t_stop != nullptr && t_stop(t_stopArgument); }
 
 enum WAIT_RESULT { WaitReady, WaitTimedOut, WaitFailed };
 
 // Waits in slices, so that a stop request ends the wait soon.
-WAIT_RESULT WaitReadable(SOCKET s, int64_t milliseconds) {
+WAIT_RESULT WaitFor(SOCKET s, bool forWriting, int64_t milliseconds) {
     if (milliseconds < 0) milliseconds = 0;
     for (;;) {
         if (StopRequested()) return WaitFailed;
@@ -58,13 +65,16 @@ WAIT_RESULT WaitReadable(SOCKET s, int64_t milliseconds) {
         FD_ZERO(&set);
         FD_SET(s, &set);
         timeval limit = {static_cast<long>(slice / 1000), static_cast<long>((slice % 1000) * 1000)};
-        int ready = select(0, &set, nullptr, nullptr, &limit);
+        int ready = forWriting ? select(0, nullptr, &set, nullptr, &limit)
+                               : select(0, &set, nullptr, nullptr, &limit);
         if (ready > 0) return WaitReady;
         if (ready < 0) return WaitFailed;
         milliseconds -= slice;
         if (milliseconds <= 0) return WaitTimedOut;
     }
 }
+
+WAIT_RESULT WaitReadable(SOCKET s, int64_t milliseconds) { return WaitFor(s, false, milliseconds); }
 
 }  // namespace
 
@@ -117,6 +127,12 @@ MAIL_STOP_SCOPE::~MAIL_STOP_SCOPE() {
     t_stop = previousStop_;
     t_stopArgument = previousArgument_;
 }
+
+MAIL_SEND_LIMIT_SCOPE::MAIL_SEND_LIMIT_SCOPE(int32_t seconds) : previousSeconds_(t_sendSeconds) {
+    t_sendSeconds = seconds > 0 ? seconds : 0;
+}
+
+MAIL_SEND_LIMIT_SCOPE::~MAIL_SEND_LIMIT_SCOPE() { t_sendSeconds = previousSeconds_; }
 
 void SetMailDrainWaitForTesting(int32_t milliseconds) {
     g_drainWaitMs.store(milliseconds < 0 ? kDrainWaitMs : milliseconds);
@@ -184,28 +200,35 @@ MAIL_SOCKET TcpConnect(const char* host, int32_t port) {
 }
 
 // Shuts our side and discards what the peer still sends until it ends its
-// side (1), an error, or a wait runs out (0). Each wait lasts at most
-// pieceMs and all of them together at most totalMs.
-static int DrainAndClose(SOCKET s, int64_t pieceMs, int64_t totalMs) {
+// side (1), an error, a wait runs out or more than maxBytes came (0). Each
+// wait lasts at most pieceMs and all of them together at most totalMs.
+static int DrainAndClose(SOCKET s, int64_t pieceMs, int64_t totalMs, int64_t maxBytes) {
     if (shutdown(s, SD_SEND) != 0) {
         closesocket(s);
         return 0;
     }
     const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(totalMs);
     char discard[kDrainPiece];
+    int64_t drained = 0;
     for (;;) {
         const ULONGLONG now = GetTickCount64();
         const int64_t left = now < deadline ? static_cast<int64_t>(deadline - now) : 0;
-        if (WaitReadable(s, left < pieceMs ? left : pieceMs) != WaitReady) {
+        // A peer that always has more ready would otherwise never see the
+        // deadline: a ready wait does not look at the clock.
+        if (left <= 0 || drained > maxBytes ||
+            WaitReadable(s, left < pieceMs ? left : pieceMs) != WaitReady) {
             CloseOrReport(s);
             return 0;
         }
         int got = recv(s, discard, sizeof discard, 0);
         if (got == 0) break;
+        // A socket that sent without blocking may find nothing after all.
+        if (got < 0 && WSAGetLastError() == WSAEWOULDBLOCK) continue;
         if (got < 0) {
             CloseOrReport(s);
             return 0;
         }
+        drained += got;
     }
     if (closesocket(s) != 0) {
         ReportMessage(MessageError, "CloseSocketFailed");
@@ -216,12 +239,12 @@ static int DrainAndClose(SOCKET s, int64_t pieceMs, int64_t totalMs) {
 
 int TcpCloseGracefully(MAIL_SOCKET socket) {
     const int64_t piece = g_drainWaitMs.load();
-    return DrainAndClose(static_cast<SOCKET>(socket), piece, INT64_MAX / 2);
+    return DrainAndClose(static_cast<SOCKET>(socket), piece, INT64_MAX / 2, INT64_MAX / 2);
 }
 
 int TcpCloseAfterFailure(MAIL_SOCKET socket) {
     const int64_t piece = g_drainWaitMs.load();
-    return DrainAndClose(static_cast<SOCKET>(socket), piece, kFailedDrainMs);
+    return DrainAndClose(static_cast<SOCKET>(socket), piece, kFailedDrainMs, kFailedDrainBytes);
 }
 
 void TcpSendAndLetGo(MAIL_SOCKET socket, const char* command) {
@@ -248,17 +271,45 @@ int TcpLocalAddress(MAIL_SOCKET socket, char* target, int capacity) {
     return 1;
 }
 
+int32_t MailSendSome(MAIL_SOCKET socket, const char* bytes, int32_t length, int32_t* sent) {
+    *sent = 0;
+    const SOCKET s = static_cast<SOCKET>(socket);
+    // The socket is the action's own: without blocking, its sends wait
+    // where the stop and the time-out are seen, as its receives do.
+    u_long nonBlocking = 1;
+    if (ioctlsocket(s, FIONBIO, &nonBlocking) != 0) return WSAGetLastError();
+    // The limit holds across a wake-up that finds no room after all.
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(t_sendSeconds) * 1000;
+    for (;;) {
+        const int put = send(s, bytes, length, 0);
+        if (put >= 0) {
+            *sent = put;
+            return 0;
+        }
+        const int32_t code = WSAGetLastError();
+        if (code != WSAEWOULDBLOCK) return code;
+        const ULONGLONG now = GetTickCount64();
+        switch (WaitFor(s, true, now < deadline ? static_cast<int64_t>(deadline - now) : 0)) {
+        case WaitReady: continue;
+        case WaitTimedOut: return WSAETIMEDOUT;
+        default: return WSAEINTR;
+        }
+    }
+}
+
 int SendBatched(MAIL_SOCKET socket, const char* bytes, size_t length);
 
+// A stop request ends the send without a report: the run is going away.
 static int SendNow(SOCKET s, const char* bytes, size_t length) {
     while (length > 0) {
         const int piece = length < static_cast<size_t>(kSendPiece) ? static_cast<int>(length) : kSendPiece;
-        if (send(s, bytes, piece, 0) != piece) {
-            ReportMessage(MessageError, "SendFailed");
+        int32_t sent = 0;
+        if (MailSendSome(static_cast<MAIL_SOCKET>(s), bytes, piece, &sent) != 0 || sent <= 0) {
+            if (!StopRequested()) ReportMessage(MessageError, "SendFailed");
             return 1;
         }
-        bytes += piece;
-        length -= static_cast<size_t>(piece);
+        bytes += sent;
+        length -= static_cast<size_t>(sent);
     }
     return 0;
 }
@@ -276,20 +327,30 @@ MAIL_SEND_BATCH::~MAIL_SEND_BATCH() {
 int MAIL_SEND_BATCH::Flush() {
     const size_t used = used_;
     used_ = 0;
-    return used > 0 ? SendNow(static_cast<SOCKET>(socket_), buffer_.get(), used) : 0;
+    return used > 0 ? SendDirect(buffer_.get(), used) : (failed_ ? 1 : 0);
+}
+
+int MAIL_SEND_BATCH::SendDirect(const char* bytes, size_t length) {
+    if (!failed_) failed_ = SendNow(static_cast<SOCKET>(socket_), bytes, length) != 0;
+    return failed_ ? 1 : 0;
+}
+
+int MAIL_SEND_BATCH::Add(const char* bytes, size_t length) {
+    if (failed_) return 1;
+    if (!buffer_) return SendDirect(bytes, length);
+    if (used_ + length > kBatchCapacity && Flush() != 0) return 1;
+    if (length >= kBatchCapacity) return SendDirect(bytes, length);
+    memcpy(buffer_.get() + used_, bytes, length);
+    used_ += length;
+    return 0;
 }
 
 // Inside a batch of the socket the bytes wait in its buffer; a piece too
 // large for it goes out at once, after what waits.
 int SendBatched(MAIL_SOCKET socket, const char* bytes, size_t length) {
-    const SOCKET s = static_cast<SOCKET>(socket);
     MAIL_SEND_BATCH* batch = t_batch;
-    if (batch == nullptr || !batch->buffer_ || batch->socket_ != socket) return SendNow(s, bytes, length);
-    if (batch->used_ + length > MAIL_SEND_BATCH::kBatchCapacity && batch->Flush() != 0) return 1;
-    if (length >= MAIL_SEND_BATCH::kBatchCapacity) return SendNow(s, bytes, length);
-    memcpy(batch->buffer_.get() + batch->used_, bytes, length);
-    batch->used_ += length;
-    return 0;
+    if (batch == nullptr || batch->socket_ != socket) return SendNow(static_cast<SOCKET>(socket), bytes, length);
+    return batch->Add(bytes, length);
 }
 
 static int SendBytes(SOCKET s, const char* bytes, size_t length) {
@@ -352,12 +413,16 @@ int TcpSendFile(MAIL_SOCKET socket, const char* path, int base64) {
         memset(block.get(), 0, kFileBlock);
         size_t got = fread(block.get(), 1, kFileBlock, file.get());
         if (got == 0) return ferror(file.get()) ? -1 : 0;
+        int sendFailed;
         if (base64 != 0) {
             Base64Encode(block.get(), static_cast<int>(got), text.get(), textCapacity, kBase64LineLength, 0);
-            SendBytes(s, text.get(), strlen(text.get()));
+            sendFailed = SendBytes(s, text.get(), strlen(text.get()));
         } else {
             const int length = static_cast<int>(strnlen(block.get(), got));
-            SendBytes(s, text.get(), static_cast<size_t>(lines.Convert(block.get(), length, text.get())));
+            sendFailed = SendBytes(s, text.get(), static_cast<size_t>(lines.Convert(block.get(), length, text.get())));
         }
+        // The connection is gone: reading on would only fail again, once
+        // per block.
+        if (sendFailed != 0) return 1;
     }
 }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "actions/mail_test_support_win32.h"
 #include "tests/support/test_support.h"
@@ -181,6 +184,82 @@ TEST(MailSocket, LargeFileInBase64GoesOutInWholeLines) {
     for (size_t line = 0; line < 1000; ++line) {
         ASSERT_EQ(sent.substr(line * 82 + 80, 2), "\r\n") << line;
         ASSERT_EQ(sent.find('\r', line * 82), line * 82 + 80) << line;
+    }
+}
+
+// Once a dialogue has failed the peer gets 2 s in all to end its side, and a
+// peer that keeps sending is read no further than 256 KB.
+TEST(MailSocket, CloseAfterFailureIsBoundedByTimeAndByBytes) {
+    using Clock = std::chrono::steady_clock;
+    WINSOCK_SESSION winsock;
+    struct CASE {
+        const char* name;
+        PEER::SCRIPT script;
+        int closed;
+        std::chrono::milliseconds least;
+        std::chrono::milliseconds most;
+    } cases[] = {
+        {"ends its side", {PEER::Send("221 bye\r\n"), PEER::Close()}, 1, std::chrono::milliseconds(0),
+         std::chrono::milliseconds(1500)},
+        {"silent", {PEER::Pause(3500)}, 0, std::chrono::milliseconds(1900), std::chrono::milliseconds(3000)},
+        {"streams", {PEER::Send(std::string(4 * 1024 * 1024, 'x')), PEER::Pause(3500)}, 0,
+         std::chrono::milliseconds(0), std::chrono::milliseconds(1500)},
+    };
+    for (const CASE& c : cases) {
+        PEER peer({c.script});
+        CONNECTED connected(peer);
+        ASSERT_NE(connected.socket, kNoMailSocket);
+        const Clock::time_point start = Clock::now();
+        EXPECT_EQ(TcpCloseAfterFailure(connected.socket), c.closed) << c.name;
+        const Clock::duration took = Clock::now() - start;
+        connected.socket = kNoMailSocket;
+        EXPECT_GE(took, c.least) << c.name;
+        EXPECT_LT(took, c.most) << c.name;
+    }
+}
+
+bool FlagRaised(void* flag) { return static_cast<std::atomic<bool>*>(flag)->load(); }
+
+// A peer that takes nothing: the send fails at its limit, reported once, or
+// sooner at a stop request, not reported; it never waits for room for ever.
+TEST(MailSocket, SendToAPeerThatTakesNothingEndsAtItsLimitOrAtAStop) {
+    using Clock = std::chrono::steady_clock;
+    WINSOCK_SESSION winsock;
+    const std::string data(24 * 1024 * 1024, 'x');
+    struct CASE {
+        const char* name;
+        int32_t limitSeconds;
+        int stopAfterMs;
+        std::vector<std::string> keys;
+        std::chrono::milliseconds least;
+        std::chrono::milliseconds most;
+    } cases[] = {
+        {"limit", 1, -1, {"SendFailed"}, std::chrono::milliseconds(900), std::chrono::milliseconds(3000)},
+        {"stop", 30, 300, {}, std::chrono::milliseconds(250), std::chrono::milliseconds(2000)},
+    };
+    for (const CASE& c : cases) {
+        pooltest::ReportLog log;
+        PEER peer({{PEER::Pause(2500)}});
+        CONNECTED connected(peer);
+        ASSERT_NE(connected.socket, kNoMailSocket);
+        std::atomic<bool> stop{false};
+        MAIL_STOP_SCOPE stopScope(&FlagRaised, &stop);
+        MAIL_SEND_LIMIT_SCOPE limit(c.limitSeconds);
+        std::thread stopper([&] {
+            if (c.stopAfterMs < 0) return;
+            Sleep(static_cast<DWORD>(c.stopAfterMs));
+            stop = true;
+        });
+        const Clock::time_point start = Clock::now();
+        EXPECT_EQ(TcpSendAll(connected.socket, data.c_str()), 1) << c.name;
+        const Clock::duration took = Clock::now() - start;
+        stopper.join();
+        EXPECT_GE(took, c.least) << c.name;
+        EXPECT_LT(took, c.most) << c.name;
+        EXPECT_EQ(mailtest::MessageKeys(log), c.keys) << c.name;
+        // No graceful end: the peer does not read, so nothing drains.
+        TcpLetGo(connected.socket);
+        connected.socket = kNoMailSocket;
     }
 }
 

@@ -42,6 +42,7 @@ constexpr int kCommandEchoCapacity = 300;
 
 const char kNoConnectionText[] = "Error establishing Connection";
 const char kFileErrorText[] = "Error sending file";
+const char kSendErrorText[] = "Error sending data";
 
 struct RECIPIENT {
     char name[kMailFieldCapacity];
@@ -49,6 +50,10 @@ struct RECIPIENT {
 };
 
 enum SMTP_RESULT { SmtpOk = 1, SmtpFailed = 2 };
+
+// How the message went out: whole, cut short by an attachment that could
+// not be read, or broken off by a failed send (reported as SendFailed).
+enum class MESSAGE_SENT { kWhole, kFileFailed, kSendFailed };
 
 // A line of a reply ends the reply unless a hyphen follows its code.
 bool IsLastReplyLine(const char* line) {
@@ -91,12 +96,12 @@ private:
     bool Refused(MAIL_CONNECTION* connection, const char* step);
     void TakeReply() { CopyBounded(response_, reply_, sizeof response_); }
     void GetCredentials(char* user, char* password);
-    bool SendMessageWhole(MAIL_SOCKET s);
+    MESSAGE_SENT SendMessageWhole(MAIL_SOCKET s);
     void SendMessageText(MAIL_SOCKET s);
     void SendTo(MAIL_SOCKET s);
     void SendSubject(MAIL_SOCKET s);
     void SendBody(MAIL_SOCKET s);
-    bool SendAttachments(MAIL_SOCKET s);
+    MESSAGE_SENT SendAttachments(MAIL_SOCKET s);
     void SendDataText(MAIL_SOCKET s, MAIL_DATA_LINES* lines, const char* text);
 
     ACTION_SEND_MAIL* action_;
@@ -162,6 +167,7 @@ int SEND_MAIL_RUN::Run() {
     int result;
     {
         MAIL_STOP_SCOPE stopScope(&SEND_MAIL_RUN::StopCheck, action_);
+        MAIL_SEND_LIMIT_SCOPE sendLimit(action_->timeout_);
         WSADATA data;
         const bool started = WSAStartup(MAKEWORD(2, 2), &data) == 0;
         result = SendBySmtp();
@@ -345,9 +351,17 @@ int SEND_MAIL_RUN::Dialogue(MAIL_CONNECTION* connection) {
     ReadReply(connection);
     if (reply_[0] != '3' && Refused(connection, "DATA")) return SmtpFailed;
 
-    if (!SendMessageWhole(s)) {
+    const MESSAGE_SENT sent = SendMessageWhole(s);
+    if (sent == MESSAGE_SENT::kFileFailed) {
         connection->CloseAfterFailure();
         CopyBounded(response_, kFileErrorText, sizeof response_);
+        return SmtpFailed;
+    }
+    if (sent == MESSAGE_SENT::kSendFailed) {
+        // The peer takes nothing more or is gone: no reply and no graceful
+        // end can come, so the connection is closed at once.
+        TcpLetGo(connection->Release());
+        CopyBounded(response_, kSendErrorText, sizeof response_);
         return SmtpFailed;
     }
     ReadReply(connection);
@@ -362,14 +376,17 @@ int SEND_MAIL_RUN::Dialogue(MAIL_CONNECTION* connection) {
     return SmtpOk;
 }
 
-// The message and its final dot in as few segments as the batch allows;
-// false when an attachment could not be sent (no final dot then).
-bool SEND_MAIL_RUN::SendMessageWhole(MAIL_SOCKET s) {
+// The message and its final dot in as few segments as the batch allows; no
+// final dot when it did not go out whole. The batch keeps the first failed
+// send, so what follows it goes nowhere and is not reported again.
+MESSAGE_SENT SEND_MAIL_RUN::SendMessageWhole(MAIL_SOCKET s) {
     MAIL_SEND_BATCH batch(s);
     SendMessageText(s);
-    if (multipart_ && !SendAttachments(s)) return false;
+    if (batch.failed()) return MESSAGE_SENT::kSendFailed;
+    const MESSAGE_SENT attached = multipart_ ? SendAttachments(s) : MESSAGE_SENT::kWhole;
+    if (attached != MESSAGE_SENT::kWhole) return attached;
     TcpSendAll(s, "\r\n.\r\n");
-    return true;
+    return batch.Flush() == 0 ? MESSAGE_SENT::kWhole : MESSAGE_SENT::kSendFailed;
 }
 
 void SEND_MAIL_RUN::SendMessageText(MAIL_SOCKET s) {
@@ -444,7 +461,7 @@ void SEND_MAIL_RUN::SendBody(MAIL_SOCKET s) {
     }
 }
 
-bool SEND_MAIL_RUN::SendAttachments(MAIL_SOCKET s) {
+MESSAGE_SENT SEND_MAIL_RUN::SendAttachments(MAIL_SOCKET s) {
     const char* cursor = action_->attachment_;
     char line[kAttachmentCapacity];
     while (NextToken(&cursor, '\n', line, sizeof line)) {
@@ -463,13 +480,15 @@ bool SEND_MAIL_RUN::SendAttachments(MAIL_SOCKET s) {
                          "\r\n--%s\r\nContent-Type: %s\r\nContent-Disposition: attachment; "
                          "filename=\"%s\"\r\nContent-Transfer-Encoding: %s\r\n\r\n",
                          boundary_, type, fileName, text ? "8bit" : "base64");
-        if (TcpSendFile(s, path, text ? 0 : 1) != 0) {
+        const int sent = TcpSendFile(s, path, text ? 0 : 1);
+        if (sent > 0) return MESSAGE_SENT::kSendFailed;
+        if (sent < 0) {
             const char* key = ErrnoKeyName();
             MailTrace("AUTSCH", key);
             Report(3, "SendingFile", path, key);
-            return false;
+            return MESSAGE_SENT::kFileFailed;
         }
     }
     TcpSendFormatted(s, "\r\n--%s--\r\n", boundary_);
-    return true;
+    return MESSAGE_SENT::kWhole;
 }

@@ -1,6 +1,7 @@
 // SEND-MAIL against aiosmtpd.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "actions/action_test_support.h"
@@ -8,6 +9,7 @@
 #include "actions/send_mail.h"
 #include "engine/run_context.h"
 #include "netlib/smtp_peers_test_support.h"
+#include "netlib/stall_peers_test_support.h"
 
 namespace {
 
@@ -65,6 +67,52 @@ TEST(SendMailServer, LoginWithAuthPlainAndWithout) {
             EXPECT_EQ(refused[0].inserts[1], c.refusedStep);
         }
     }
+}
+
+using Clock = std::chrono::steady_clock;
+
+// A peer that stalls or breaks the upload of a large attachment: the run
+// ends within its Timeout and 2 s as one failed send, never as success.
+TEST(SendMailServer, StalledUploadEndsWithinItsTimeoutAsOneFailedSend) {
+    testsupport::TempDir dir;
+    const std::string upload = stallpeers::WriteLargeUpload(dir);
+    const struct {
+        const char* name;
+        int port;
+    } cases[] = {
+        {"stops reading", stallpeers::kSmtpStopsReading},
+        {"a byte a second", stallpeers::kSmtpByteASecond},
+        {"resets", stallpeers::kSmtpResets},
+    };
+    for (const auto& c : cases) {
+        pooltest::ReportLog messages;
+        RUN run(c.port, "", "");
+        run.action.SetAttributeText(SendMailAttrTimeout, "10");
+        run.action.SetAttributeText(SendMailAttrAttachment, upload.c_str());
+        const Clock::time_point start = Clock::now();
+        run.action.Execute(&run.context);
+        EXPECT_EQ(actiontest::WaitForEnd(&run.action), PollEnd) << c.name;
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(12)) << c.name;
+        EXPECT_EQ(run.context.ResultCode(), ResultError) << c.name;
+        EXPECT_EQ(mailtest::MessageKeys(messages), std::vector<std::string>{"SendFailed"}) << c.name;
+        EXPECT_EQ(run.Long("ServerResponse"), 0) << c.name;
+        EXPECT_TRUE(run.owner.WithKey("StatsMail").size() == 1u) << c.name;
+    }
+}
+
+// After a refused DATA the peer sends without end: the drain before the
+// close gives it 2 s at most, and the refusal is what the run reports.
+TEST(SendMailServer, DrainAfterARefusalEndsAgainstAnEndlessStream) {
+    RUN run(stallpeers::kSmtpRefusesThenStreams, "", "");
+    const Clock::time_point start = Clock::now();
+    run.action.Execute(&run.context);
+    EXPECT_EQ(actiontest::WaitForEnd(&run.action), PollEnd);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(4));
+    EXPECT_EQ(run.context.ResultCode(), ResultError);
+    EXPECT_EQ(run.Long("ServerResponse"), 554);
+    std::vector<actiontest::REPORT> refused = run.owner.WithKey("MailServerResponse");
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].inserts[1], "DATA");
 }
 
 }  // namespace

@@ -38,16 +38,17 @@ struct ROUTE {
 };
 
 // Owns the request's connection and the one reader of it; closing twice is
-// harmless.
+// harmless. Its sends wait for room at most the request's time-out.
 class CONNECTION {
 public:
+    explicit CONNECTION(int32_t timeout) : timeout_(timeout) {}
     ~CONNECTION() { Close(); }
     int32_t Open(const ROUTE& route, bool announce = true) {
         if (announce) DebugLog("Connecting to %s:%d", route.host, static_cast<int>(route.port));
         int32_t code = Netvane_OpenConnection(route.host, route.port, &socket_);
         if (code != 0) return code;
         stream_.reset(new SOCKET_STREAM(socket_));
-        stream_->ReceiveFirst();
+        stream_->ReceiveFirst(timeout_);
         reader_.reset(new BUFFERED_READER(stream_.get()));
         return 0;
     }
@@ -61,6 +62,7 @@ public:
     BUFFERED_READER* reader() const { return reader_.get(); }
 
 private:
+    int32_t timeout_;
     SOCKET socket_ = INVALID_SOCKET;
     std::unique_ptr<SOCKET_STREAM> stream_;
     std::unique_ptr<BUFFERED_READER> reader_;
@@ -178,7 +180,7 @@ int32_t GetRequest(const char* host, int32_t port, const char* target, const cha
     ROUTE route;
     int32_t code = FindRoute(host, port, target, &route);
     if (code != 0) return code;
-    CONNECTION connection;
+    CONNECTION connection(timeout);
     bool answered = false;
     code = OpenAndAsk(&connection, route, first, nullptr, 0, timeout, header, &answered);
     if (code != 0) return code;
@@ -247,7 +249,7 @@ int32_t PostRequest(const char* host, int32_t port, const char* target, int32_t 
     ROUTE route;
     code = FindRoute(host, port, target, &route);
     if (code != 0) return code;
-    CONNECTION connection;
+    CONNECTION connection(timeout);
     bool answered = false;
     code = OpenAndAsk(&connection, route, first, content.get(), length, timeout, header,
                       &answered);

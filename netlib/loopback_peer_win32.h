@@ -1,7 +1,8 @@
 // A scripted server on 127.0.0.1 inside a test program: it accepts the
 // connections of one test in turn and plays, on each, a list of steps. What
 // each connection received is kept for the test to check. Every wait is
-// bounded, so a test that goes wrong ends instead of hanging.
+// bounded, sends included, so a test that goes wrong ends instead of
+// hanging.
 #pragma once
 
 #include <winsock2.h>
@@ -30,6 +31,38 @@ inline SOCKET BindLoopback(int* port) {
     getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
     *port = ntohs(address.sin_port);
     return s;
+}
+
+// Waits at most milliseconds until the socket can be read (or, forWriting,
+// written); false when it cannot.
+inline bool LoopbackReady(SOCKET s, bool forWriting, int milliseconds) {
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(s, &set);
+    timeval limit = {milliseconds / 1000, (milliseconds % 1000) * 1000};
+    return (forWriting ? select(0, nullptr, &set, nullptr, &limit) : select(0, &set, nullptr, nullptr, &limit)) > 0;
+}
+
+// Sends all of the bytes in pieces, each piece waiting for room at most
+// milliseconds; false when one found none or the send failed. The socket
+// turns non-blocking: a blocking send to a Wine socket that closes with data
+// unread is never woken, so a test peer never makes one.
+inline bool LoopbackSendAll(SOCKET s, const std::string& bytes, int milliseconds) {
+    u_long nonBlocking = 1;
+    if (ioctlsocket(s, FIONBIO, &nonBlocking) != 0) return false;
+    constexpr size_t kPiece = 65536;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const int piece = static_cast<int>(std::min(kPiece, bytes.size() - done));
+        const int put = send(s, bytes.data() + done, piece, 0);
+        if (put > 0) {
+            done += static_cast<size_t>(put);
+            continue;
+        }
+        if (put == 0 || WSAGetLastError() != WSAEWOULDBLOCK) return false;
+        if (!LoopbackReady(s, true, milliseconds)) return false;
+    }
+    return true;
 }
 
 // A loopback port that nobody listens on.
@@ -97,13 +130,7 @@ private:
         }
     }
 
-    static bool Readable(SOCKET s, int milliseconds) {
-        fd_set set;
-        FD_ZERO(&set);
-        FD_SET(s, &set);
-        timeval limit = {milliseconds / 1000, (milliseconds % 1000) * 1000};
-        return select(0, &set, nullptr, nullptr, &limit) > 0;
-    }
+    static bool Readable(SOCKET s, int milliseconds) { return LoopbackReady(s, false, milliseconds); }
 
     // Receives one block behind what the connection holds; false once the
     // peer is quiet for 5 s or has closed. Blocks, not bytes: a peer that
@@ -112,6 +139,9 @@ private:
         if (!Readable(s, 5000)) return false;
         char block[16384];
         const int got = recv(s, block, static_cast<int>(sizeof block), 0);
+        // After a readable wait a non-blocking socket may still find
+        // nothing; the next wait decides.
+        if (got < 0 && WSAGetLastError() == WSAEWOULDBLOCK) return true;
         if (got <= 0) return false;
         pending->append(block, static_cast<size_t>(got));
         return true;
@@ -160,7 +190,8 @@ private:
                 case Kind::kReadRequest: ReadOneRequest(s, connection, &pending); break;
                 case Kind::kReadUntil: ReadUntilEnd(s, connection, step.bytes, &pending); break;
                 case Kind::kSend:
-                    send(s, step.bytes.data(), static_cast<int>(step.bytes.size()), 0);
+                    // A caller that stopped reading ends the script.
+                    if (!LoopbackSendAll(s, step.bytes, 5000)) return;
                     break;
                 case Kind::kPause: Sleep(static_cast<DWORD>(step.milliseconds)); break;
                 case Kind::kClose: return;

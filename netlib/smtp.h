@@ -3,6 +3,8 @@
 // Answers 0; -1 when the server refuses a step (its line stays in the
 // reply); -2 when an attachment cannot be opened; the Winsock error code of
 // a failed send or reply read. Each reply read clears the reply first.
+// The connection is the mail export's own: it turns non-blocking, and a
+// send that finds no room within the time-out fails with WSAETIMEDOUT.
 #pragma once
 
 #include <winsock2.h>

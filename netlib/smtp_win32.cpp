@@ -46,5 +46,6 @@ int32_t SmtpSendMessage(SOCKET socket, const char* user, const char* password, c
     mail.boundary = boundary;
     mail.timeoutSeconds = timeoutSeconds;
     SOCKET_STREAM stream(socket);
+    stream.ReceiveFirst(timeoutSeconds);
     return RunSmtpDialogue(&stream, &mail, reply, capacity);
 }

@@ -47,7 +47,7 @@ private:
         }
         return false;
     }
-    void Reply(SOCKET s, const std::string& text) { send(s, text.data(), (int)text.size(), 0); }
+    void Reply(SOCKET s, const std::string& text) { LoopbackSendAll(s, text, 5000); }
     void Serve() {
         if (!Readable(listener_)) return;
         SOCKET s = accept(listener_, nullptr, nullptr);

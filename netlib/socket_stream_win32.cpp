@@ -8,22 +8,23 @@ int32_t SocketError() { return static_cast<int32_t>(WSAGetLastError()); }
 
 }  // namespace
 
-void SOCKET_STREAM::ReceiveFirst() {
+void SOCKET_STREAM::ReceiveFirst(int32_t sendSeconds) {
     u_long nonBlocking = 1;
     receiveFirst_ = ioctlsocket(socket_, FIONBIO, &nonBlocking) == 0;
+    sendLimitMs_ = static_cast<int64_t>(sendSeconds > 0 ? sendSeconds : 0) * 1000;
 }
 
 int32_t SOCKET_STREAM::Wait(bool forWriting, int64_t milliseconds, bool* ready) {
     *ready = false;
+    if (milliseconds < 0) milliseconds = 0;
     fd_set set;
     FD_ZERO(&set);
     FD_SET(socket_, &set);
     timeval limit;
     limit.tv_sec = static_cast<long>(milliseconds / 1000);
     limit.tv_usec = static_cast<long>(milliseconds % 1000) * 1000;
-    timeval* bound = milliseconds < 0 ? nullptr : &limit;
-    int result = forWriting ? select(0, nullptr, &set, nullptr, bound)
-                            : select(0, &set, nullptr, nullptr, bound);
+    int result = forWriting ? select(0, nullptr, &set, nullptr, &limit)
+                            : select(0, &set, nullptr, nullptr, &limit);
     if (result == SOCKET_ERROR) return SocketError();
     *ready = result > 0;
     return 0;
@@ -75,6 +76,8 @@ int32_t SOCKET_STREAM::ReceiveWithin(char* buffer, int32_t length, int32_t secon
 
 int32_t SOCKET_STREAM::Send(const char* data, int32_t length, int32_t* sent) {
     *sent = 0;
+    // The limit holds across a wake-up that finds no room after all.
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(sendLimitMs_);
     for (;;) {
         int result = send(socket_, data, length, 0);
         if (result != SOCKET_ERROR) {
@@ -82,8 +85,10 @@ int32_t SOCKET_STREAM::Send(const char* data, int32_t length, int32_t* sent) {
             return 0;
         }
         if (!receiveFirst_ || WSAGetLastError() != WSAEWOULDBLOCK) return SocketError();
+        const ULONGLONG now = GetTickCount64();
         bool writable = false;
-        int32_t code = Wait(true, -1, &writable);
+        int32_t code = Wait(true, now < deadline ? static_cast<int64_t>(deadline - now) : 0, &writable);
         if (code != 0) return code;
+        if (!writable) return WSAETIMEDOUT;
     }
 }

@@ -12,10 +12,12 @@ public:
     // For a connection the library opens and closes itself: the socket turns
     // non-blocking, a receive is tried at once and waited for only when
     // nothing is there, so a fast peer costs one call per receive instead of
-    // a wait and a receive. Sends still wait for room as a blocking send
-    // does. A caller's socket is never switched: it stays as the caller made
-    // it. When the socket refuses, the stream keeps waiting first.
-    void ReceiveFirst();
+    // a wait and a receive. A send waits for room at most sendSeconds for
+    // each part it hands over and then fails with WSAETIMEDOUT, so a peer
+    // that stops reading cannot hold the call. A caller's socket is never
+    // switched: it stays as the caller made it, and its sends block as the
+    // caller chose. When the socket refuses, the stream keeps waiting first.
+    void ReceiveFirst(int32_t sendSeconds);
 
     int32_t WaitReadable(int32_t seconds, bool* readable) override;
     int32_t PendingCount(int32_t* count) override;
@@ -25,9 +27,10 @@ public:
                           bool* quiet) override;
 
 private:
-    // At most milliseconds; a negative count waits without limit.
+    // At most milliseconds; a negative count does not wait.
     int32_t Wait(bool forWriting, int64_t milliseconds, bool* ready);
 
     SOCKET socket_;
     bool receiveFirst_ = false;
+    int64_t sendLimitMs_ = 0;
 };

@@ -15,6 +15,8 @@ namespace {
 // peer's end of it, both closed at the end.
 class ReceiveFirstStream : public ::testing::Test {
 protected:
+    static constexpr int32_t kSendSeconds = 2;
+
     void SetUp() override {
         int port = 0;
         listener_ = BindLoopback(&port);
@@ -24,7 +26,7 @@ protected:
         peer_ = accept(listener_, nullptr, nullptr);
         ASSERT_NE(peer_, INVALID_SOCKET);
         stream_.reset(new SOCKET_STREAM(mine_));
-        stream_->ReceiveFirst();
+        stream_->ReceiveFirst(kSendSeconds);
     }
     void TearDown() override {
         stream_.reset();
@@ -92,6 +94,18 @@ TEST_F(ReceiveFirstStream, LargeSendWaitsForRoomAndDeliversEveryByte) {
     EXPECT_EQ(code, 0);
     EXPECT_EQ(got.size(), data.size());
     EXPECT_TRUE(got == data);
+}
+
+// A peer that takes nothing: the send gives up once no room came within its
+// limit, instead of waiting for room for ever.
+TEST_F(ReceiveFirstStream, SendThatFindsNoRoomFailsAtItsLimit) {
+    using Clock = std::chrono::steady_clock;
+    std::string data(24 * 1024 * 1024, 'x');
+    const Clock::time_point start = Clock::now();
+    EXPECT_EQ(SendBytes(stream_.get(), data.data(), static_cast<int32_t>(data.size())), WSAETIMEDOUT);
+    const Clock::duration took = Clock::now() - start;
+    EXPECT_GE(took, std::chrono::seconds(kSendSeconds) - std::chrono::milliseconds(100));
+    EXPECT_LT(took, std::chrono::seconds(kSendSeconds + 2));
 }
 
 }  // namespace

@@ -84,6 +84,8 @@ int32_t NETVANE_API Netvane_GetLocalAddress(SOCKET socket, char* text, int32_t c
     return 0;
 }
 
+// These two sends take no time-out: the caller's socket is never switched,
+// so they block as long as the caller made its socket block.
 int32_t NETVANE_API Netvane_SendString(SOCKET socket, const char* text) {
     SOCKET_STREAM stream(socket);
     return SendText(&stream, text);
