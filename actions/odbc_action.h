@@ -2,12 +2,12 @@
 // rows of its result, one row per PollMulti, as variables of the run
 // context. Execute expands the data source and the statement on the service
 // thread; connecting, executing and fetching happen on the action's worker,
-// so a data source that stops answering holds only this run, and a stop
-// cancels the statement before it gives up on the worker.
+// so a data source that stops answering holds only this run. A stop cancels
+// the statement (from a thread of its own) and lets go of a worker that is
+// inside the driver's connect or fetch, which no stop can end.
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 
 #include "actions/odbc_statement.h"
 #include "actions/threaded_records.h"
@@ -27,6 +27,7 @@ constexpr int kOdbcStatementCapacity = 5000;
 // How long a connection may take before the driver gives up.
 constexpr int kOdbcLoginTimeoutSeconds = 15;
 
+class ODBC_CANCEL;
 class ODBC_HANDLES;
 class OUTPUT_RECORD;
 
@@ -45,7 +46,8 @@ public:
 
 protected:
     int RunWorker() override;
-    // SQLCancel of the statement the worker runs, if any.
+    // SQLCancel of the statement the worker runs, if any, without waiting
+    // for the driver.
     void InterruptWorker() override;
 
 private:
@@ -58,7 +60,6 @@ private:
     bool DescribeColumns(ODBC_HANDLES* handles, COLUMN* columns);
     void StoreRow(ODBC_HANDLES* handles, const COLUMN* columns, OUTPUT_RECORD* record);
     void ReportOdbcDiagnostics(int16_t handleType, void* handle);
-    void PublishStatement(void* statement);
 
     char datasource_[kOdbcTextCapacity] = "";
     char userId_[kOdbcTextCapacity] = "";
@@ -74,9 +75,7 @@ private:
     char text_[kOdbcStatementCapacity] = "";
     SQL_PARAMETERS parameters_;
     int32_t columnCount_ = 0;
-    // The statement handle while the worker executes or fetches, for the
-    // cancel that Kill sends from the service thread; the lock keeps the
-    // worker from freeing it in between.
-    std::mutex statementLock_;
-    void* liveStatement_ = nullptr;
+    // The statement of the current run while the worker executes or
+    // fetches, for the cancel of a stop.
+    ODBC_CANCEL* cancel_ = nullptr;
 };

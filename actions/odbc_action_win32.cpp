@@ -10,6 +10,7 @@
 #include <new>
 
 #include "actions/odbc_action.h"
+#include "actions/odbc_cancel.h"
 #include "actions/odbc_statement.h"
 #include "actions/output_record.h"
 #include "engine/log_line.h"
@@ -123,10 +124,13 @@ enum PREPARATION { Prepared, NoDataSource, StatementRefused };
 }  // namespace
 
 // The driver manager handles of one run, owned by the worker: an early
-// return frees what is open, the statement first.
+// return frees what is open, the statement first. A worker that was let go
+// frees them too, holding its own share of the cancel.
 class ODBC_HANDLES {
 public:
-    explicit ODBC_HANDLES(ACTION_ODBC* action) : action_(action) {}
+    explicit ODBC_HANDLES(ODBC_CANCEL* cancel) : cancel_(cancel) {
+        if (cancel_ != nullptr) cancel_->AddRef();
+    }
     ~ODBC_HANDLES() {
         if (statement != SQL_NULL_HSTMT) {
             publish(nullptr);
@@ -135,6 +139,7 @@ public:
         if (connected) SQLDisconnect(connection);
         if (connection != SQL_NULL_HDBC) SQLFreeHandle(SQL_HANDLE_DBC, connection);
         if (environment != SQL_NULL_HENV) SQLFreeHandle(SQL_HANDLE_ENV, environment);
+        if (cancel_ != nullptr) cancel_->Release();
     }
     ODBC_HANDLES(const ODBC_HANDLES&) = delete;
     ODBC_HANDLES& operator=(const ODBC_HANDLES&) = delete;
@@ -147,13 +152,17 @@ public:
     // them whenever it uses the binding, so they live as long as the
     // statement handle (members go after the destructor has freed it).
     std::unique_ptr<SQLLEN[]> boundLengths;
+    // The stop let go of the worker while it was inside the driver.
+    bool letGo = false;
     // The text of the column being read, kept for the run's rows.
     HEAP_TEXT columnText;
 
 private:
     friend class ACTION_ODBC;
-    void publish(void* handle);
-    ACTION_ODBC* action_;
+    void publish(void* handle) {
+        if (cancel_ != nullptr) cancel_->Publish(handle);
+    }
+    ODBC_CANCEL* cancel_;
 };
 
 struct ACTION_ODBC::COLUMN {
@@ -162,22 +171,15 @@ struct ACTION_ODBC::COLUMN {
     bool skipped;
 };
 
-void ODBC_HANDLES::publish(void* handle) { action_->PublishStatement(handle); }
-
-void ACTION_ODBC::PublishStatement(void* statement) {
-    std::lock_guard<std::mutex> lock(statementLock_);
-    liveStatement_ = statement;
-}
-
-// Runs on the service thread while the worker may be inside any call on the
-// statement: cancelling it is the one call ODBC allows from another thread.
+// Runs on the service thread, which must not wait on the driver: a cancel
+// of a frozen server's statement answers only when the server does.
 void ACTION_ODBC::InterruptWorker() {
-    std::lock_guard<std::mutex> lock(statementLock_);
-    if (liveStatement_ != nullptr) SQLCancel(liveStatement_);
+    if (cancel_ != nullptr) cancel_->CancelSoon();
 }
 
 ACTION_ODBC::~ACTION_ODBC() {
     EndWorkerAndRecords();
+    if (cancel_ != nullptr) cancel_->Release();
     ReleaseString(statement_);
 }
 
@@ -198,6 +200,9 @@ void ACTION_ODBC::Execute(RUN_CONTEXT* context) {
         expansion_ = ExpandSqlStatement(context, statement_, text_, sizeof text_, &parameters_);
         if (expansion_ != SqlExpanded) preparation_ = StatementRefused;
     }
+    // A worker let go may still hold the last run's share.
+    if (cancel_ != nullptr) cancel_->Release();
+    cancel_ = ODBC_CANCEL::Create();
     THREADED_RECORDS::Execute(context);
 }
 
@@ -230,8 +235,13 @@ int ACTION_ODBC::EndWithError() {
 
 int ACTION_ODBC::RunWorker() {
     if (!ReportPreparation()) return EndWithError();
-    ODBC_HANDLES handles(this);
-    if (!OdbcConnect(&handles) || !OdbcExecuteStatement(&handles)) {
+    WORKER_TIE* tie = WorkerTie();
+    ODBC_HANDLES handles(cancel_);
+    if (!OdbcConnect(&handles)) {
+        if (handles.letGo) return kWorkerLetGo;
+        return StopRequested() ? PollEnd : EndWithError();
+    }
+    if (!OdbcExecuteStatement(&handles)) {
         // A cancelled run's end belongs to Kill.
         return StopRequested() ? PollEnd : EndWithError();
     }
@@ -245,7 +255,10 @@ int ACTION_ODBC::RunWorker() {
     int32_t count = 0;
     // A statement without a result (an update) has no rows to fetch.
     for (int32_t row = 1; columnCount_ > 0; ++row) {
+        // A fetch may wait on the server for ever, whatever the cancel.
+        tie->StepOut();
         const SQLRETURN rc = SQLFetchScroll(handles.statement, SQL_FETCH_ABSOLUTE, row);
+        if (!tie->StepIn()) return kWorkerLetGo;
         if (rc == SQL_NO_DATA) break;
         if (StopRequested()) return PollEnd;
         if (!Succeeded(rc)) {
@@ -289,8 +302,24 @@ bool ACTION_ODBC::OdbcConnect(ODBC_HANDLES* handles) {
     // worker without end; a driver that knows no time-out connects as before.
     SQLSetConnectAttr(handles->connection, SQL_ATTR_LOGIN_TIMEOUT,
                       reinterpret_cast<SQLPOINTER>(static_cast<uintptr_t>(kOdbcLoginTimeoutSeconds)), 0);
-    SQLRETURN rc = SQLConnect(handles->connection, reinterpret_cast<SQLCHAR*>(source_), SQL_NTS,
-                              TextOrNone(userId_), SQL_NTS, TextOrNone(password_), SQL_NTS);
+    // No stop ends a driver's connect: the worker steps out of the object
+    // with its own copies of what the connect reads, and may be let go.
+    char source[kOdbcDataSourceCapacity];
+    char user[kOdbcTextCapacity];
+    char password[kOdbcTextCapacity];
+    CopyBounded(source, source_, sizeof source);
+    CopyBounded(user, userId_, sizeof user);
+    CopyBounded(password, password_, sizeof password);
+    WORKER_TIE* tie = WorkerTie();
+    tie->StepOut();
+    SQLRETURN rc = SQLConnect(handles->connection, reinterpret_cast<SQLCHAR*>(source), SQL_NTS,
+                              TextOrNone(user), SQL_NTS, TextOrNone(password), SQL_NTS);
+    SecureZeroMemory(password, sizeof password);
+    if (!tie->StepIn()) {
+        handles->connected = Succeeded(rc);
+        handles->letGo = true;
+        return false;
+    }
     if (!Succeeded(rc)) {
         if (!StopRequested()) ReportOdbcDiagnostics(SQL_HANDLE_DBC, handles->connection);
         return false;

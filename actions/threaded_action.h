@@ -8,19 +8,25 @@
 // RunState with release ordering; Poll loads it with acquire ordering, so
 // the engine sees the context complete once it sees the end.
 //
-// Kill asks the worker to stop and waits a bounded time for it. A worker
-// checks StopRequested between its steps and waits only through
-// PauseUnlessStopped, so it normally ends on its own; ending the thread by
-// force is the last resort, because a thread ended inside the heap, the
-// runtime or a lock leaves that lock held for the rest of the process.
+// Kill asks the worker to stop and waits a bounded time for it: within a
+// pool's or the service's stop it joins the stop batch (engine/stop_batch.h),
+// so every worker is asked before any is waited for and all share one bound.
+// A worker checks StopRequested between its steps and waits only through
+// PauseUnlessStopped or waits that see the stop, so it normally ends on its
+// own. One inside a call that the stop cannot end steps out of the object
+// (WorkerTie) and is let go. Ending the thread by force is the last resort,
+// after the bound, because a thread ended inside the heap, the runtime or a
+// lock leaves that lock held for the rest of the process.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
 #include "actions/action.h"
+#include "actions/worker_tie.h"
+#include "engine/stop_batch.h"
 
-class THREADED_ACTION : public ACTION {
+class THREADED_ACTION : public ACTION, private STOPPING_WORKER {
 public:
     explicit THREADED_ACTION(OBJECT_OWNER* owner);
     ~THREADED_ACTION() override;
@@ -36,7 +42,7 @@ public:
     int Poll() override;
 
     // How long Kill waits for a worker to end by itself.
-    static constexpr uint32_t kStopWaitMs = 2000;
+    static constexpr uint32_t kStopWaitMs = kStopBoundMs;
 
     // What RunWorker answers when it has let go of the object (see
     // LetWorkerGo): nothing of the object is touched after it returns.
@@ -60,7 +66,14 @@ protected:
     // (a driver waiting on its server) is given its own way out here. It
     // must return at once, whatever the worker is doing.
     virtual void InterruptWorker() {}
+    // Called on the service thread once the worker of a stopped run has
+    // ended, been let go or been given up: what the worker filled may go.
+    virtual void AfterWorkerStopped() {}
 
+    // The run's tie, for the worker to take at its start (the worker's own
+    // reference is held until its thread ends): around a call that the stop
+    // cannot end it steps out, and answers kWorkerLetGo when StepIn fails.
+    WORKER_TIE* WorkerTie() const { return tie_; }
     // RunState as the worker last stored it (acquire).
     int WorkerState() const { return runState_.load(std::memory_order_acquire); }
 
@@ -76,11 +89,15 @@ private:
     friend class WORKER_LAUNCH;
     void EndRunWithoutWorker(RUN_CONTEXT* context);
     void StopWorker();
+    // The stop batch's side.
+    bool AwaitEnd(uint32_t milliseconds) override;
+    void AfterStop(bool ended) override;
 
     std::atomic<int> runState_{PollEnd};
     std::atomic<bool> stopRequested_{false};
     void* workerThread_ = nullptr;
     void* stopEvent_ = nullptr;
+    WORKER_TIE* tie_ = nullptr;
 };
 
 // Makes every following worker start fail (true) or work again (false).

@@ -157,3 +157,132 @@ TEST(ThreadedAction, AWorkerThatCannotStartEndsTheRunWithError) {
     EXPECT_EQ(WaitForEnd(&action), PollEnd);
     EXPECT_EQ(next.ResultCode(), ResultOk);
 }
+
+namespace {
+
+// Once asked to stop, takes endMs to end, as a worker does that still has a
+// connection to close; it marks its own end last of all.
+class SLOW_TO_END_ACTION : public THREADED_ACTION {
+public:
+    using THREADED_ACTION::THREADED_ACTION;
+    uint32_t endMs = 700;
+    std::atomic<bool> started{false};
+    std::atomic<bool> ended{false};
+
+protected:
+    int RunWorker() override {
+        started = true;
+        while (!PauseUnlessStopped(5)) {
+        }
+        Sleep(endMs);
+        ended = true;
+        return PollEnd;
+    }
+};
+
+// Goes out of the object into a call that no stop can end (here: a wait on
+// an event only the test sets), as a driver's connect does.
+std::atomic<bool> g_outside{false};
+std::atomic<bool> g_letGoSeen{false};
+HANDLE g_callReturns = nullptr;
+
+class CALLING_ACTION : public THREADED_ACTION {
+public:
+    using THREADED_ACTION::THREADED_ACTION;
+
+protected:
+    int RunWorker() override {
+        WORKER_TIE* tie = WorkerTie();
+        tie->StepOut();
+        g_outside = true;
+        WaitForSingleObject(g_callReturns, 10000);
+        if (!tie->StepIn()) {
+            g_letGoSeen = true;
+            return kWorkerLetGo;
+        }
+        RUN_CONTEXT* context = CurrentRunContext();
+        StoreRunResult(context, ResultOk);
+        return PollEnd;
+    }
+};
+
+}  // namespace
+
+TEST(ThreadedAction, AStopAsksEveryWorkerFirstAndWaitsOnceForAll) {
+    REPORT_LOG log;
+    constexpr int kWorkers = 4;
+    SLOW_TO_END_ACTION slow[kWorkers] = {SLOW_TO_END_ACTION(&log), SLOW_TO_END_ACTION(&log),
+                                         SLOW_TO_END_ACTION(&log), SLOW_TO_END_ACTION(&log)};
+    RUN_CONTEXT contexts[kWorkers];
+    for (int i = 0; i < kWorkers; ++i) slow[i].Execute(&contexts[i]);
+    for (SLOW_TO_END_ACTION& action : slow)
+        while (!action.started) Sleep(1);
+
+    const ULONGLONG start = GetTickCount64();
+    {
+        STOP_BATCH batch;
+        for (SLOW_TO_END_ACTION& action : slow) action.Kill();
+        // Asked, not yet waited for.
+        for (SLOW_TO_END_ACTION& action : slow) EXPECT_FALSE(action.ended);
+    }
+    // One after another they would have taken 4 x 700 ms.
+    EXPECT_LT(GetTickCount64() - start, 2u * 700u);
+    for (SLOW_TO_END_ACTION& action : slow) {
+        EXPECT_TRUE(action.ended) << "ended by force";
+        EXPECT_EQ(action.Poll(), PollEnd);
+    }
+    EXPECT_EQ(log.WithKey("ThreadKilled").size(), static_cast<size_t>(kWorkers));
+}
+
+TEST(ThreadedAction, AfterTheSharedBoundOnlyTheDeafWorkerIsEndedByForce) {
+    REPORT_LOG log;
+    GATED_ACTION deaf(&log);
+    deaf.deaf = true;
+    SLOW_TO_END_ACTION slow(&log);
+    slow.endMs = 300;
+    RUN_CONTEXT first, second;
+    deaf.Execute(&first);
+    slow.Execute(&second);
+    WaitStarted(deaf);
+    while (!slow.started) Sleep(1);
+    const ULONGLONG start = GetTickCount64();
+    {
+        STOP_BATCH batch;
+        deaf.Kill();
+        slow.Kill();
+    }
+    const ULONGLONG took = GetTickCount64() - start;
+    EXPECT_GE(took, THREADED_ACTION::kStopWaitMs - 50);
+    EXPECT_LT(took, 2 * THREADED_ACTION::kStopWaitMs);
+    EXPECT_TRUE(slow.ended);
+    EXPECT_FALSE(deaf.sawStop);
+    EXPECT_EQ(first.ResultCode(), ResultNone);
+}
+
+TEST(ThreadedAction, AWorkerOutInACallIsLetGoAndTheObjectMayGoBeforeItReturns) {
+    REPORT_LOG log;
+    g_outside = false;
+    g_letGoSeen = false;
+    g_callReturns = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(g_callReturns, nullptr);
+    CALLING_ACTION* action = new CALLING_ACTION(&log);
+    RUN_CONTEXT context;
+    action->Execute(&context);
+    while (!g_outside) Sleep(1);
+
+    const ULONGLONG start = GetTickCount64();
+    action->Kill();
+    EXPECT_LT(GetTickCount64() - start, THREADED_ACTION::kStopWaitMs / 2) << "waited for a worker let go";
+    EXPECT_EQ(action->Poll(), PollEnd);
+    delete action;
+
+    // Back from its call, the worker finds itself let go and leaves the
+    // object and the context alone.
+    SetEvent(g_callReturns);
+    for (int waited = 0; !g_letGoSeen && waited < 5000; waited += 5) Sleep(5);
+    EXPECT_TRUE(g_letGoSeen);
+    EXPECT_EQ(context.ResultCode(), ResultNone);
+    Sleep(50);  // its thread ends
+    CloseHandle(g_callReturns);
+    g_callReturns = nullptr;
+}

@@ -38,8 +38,6 @@ public:
     // A waiting record: applied, PollMulti. Else the worker busy: PollBusy.
     // Else the final record applied and the final RunState answered.
     int Poll() override;
-    // As THREADED_ACTION; the records not yet taken are lost with the run.
-    void Kill() override;
 
     // Enough that the two threads seldom have to wait for each other
     // through the system, which costs far more than a row.
@@ -62,6 +60,8 @@ protected:
 
     // Kill without its report, for a class whose Kill reports otherwise.
     void EndWorkerAndRecords();
+    // The records of a stopped run go once its worker no longer fills them.
+    void AfterWorkerStopped() override;
 
 private:
     void DropRecords();

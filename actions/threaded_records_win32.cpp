@@ -47,15 +47,9 @@ void THREADED_RECORDS::Execute(RUN_CONTEXT* context) {
     THREADED_ACTION::Execute(context);
 }
 
-void THREADED_RECORDS::Kill() {
-    THREADED_ACTION::Kill();
-    DropRecords();
-}
+void THREADED_RECORDS::EndWorkerAndRecords() { EndWorker(); }
 
-void THREADED_RECORDS::EndWorkerAndRecords() {
-    EndWorker();
-    DropRecords();
-}
+void THREADED_RECORDS::AfterWorkerStopped() { DropRecords(); }
 
 void THREADED_RECORDS::DropRecords() {
     // Between runs the records hold nothing: a run's rows may have been

@@ -9,6 +9,7 @@
 #include "engine/report.h"
 #include "engine/run_context.h"
 #include "engine/run_entry.h"
+#include "engine/stop_batch.h"
 #include "engine/task_pool.h"
 
 namespace {
@@ -33,9 +34,19 @@ int TASK_POOL::StartTaskPool() {
     return 0;
 }
 
+// Every worker is asked first and all are waited for once: a pool with many
+// stuck workers stops within one bound, not one per worker. The entries and
+// their contexts go only after that wait, as a worker may still be at its
+// context until it has seen the stop.
 void TASK_POOL::StopTaskPool() {
-    for (OBJECT* object = firstObject_; object != nullptr; object = object->Next()) object->Kill();
+    STOP_BATCH batch;
+    KillObjects();
+    batch.Finish();
     ClearRunQueue();
+}
+
+void TASK_POOL::KillObjects() {
+    for (OBJECT* object = firstObject_; object != nullptr; object = object->Next()) object->Kill();
 }
 
 int TASK_POOL::TickTaskPool() {

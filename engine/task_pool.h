@@ -114,6 +114,10 @@ public:
     // The run queue.
     int StartTaskPool();
     void StopTaskPool();
+    // Kill for every object, in load order. A worker asked to stop joins the
+    // stop batch under way (engine/stop_batch.h), if any, and the run queue
+    // is to stay until that batch has finished.
+    void KillObjects();
     int TickTaskPool();
     // True when a tick at any moment from now until before *until would do
     // nothing: no run is queued and every event stays quiet that long.

@@ -5,6 +5,7 @@
 
 #include "engine/pass_clock.h"
 #include "engine/report.h"
+#include "engine/stop_batch.h"
 #include "engine/task_pool.h"
 #include "foundation/paths.h"
 #include "foundation/strings.h"
@@ -116,7 +117,12 @@ int TickAllTaskPools(TASK_POOL_SET* set) {
     return progress;
 }
 
+// One batch for every pool: the workers of all pools are asked before any
+// is waited for, so the service stops within one bound however many are stuck.
 void StopAllTaskPools(TASK_POOL_SET* set) {
     if (set == nullptr) return;
-    for (int i = 0; i < set->count; ++i) set->pools[i]->StopTaskPool();
+    STOP_BATCH batch;
+    for (int i = 0; i < set->count; ++i) set->pools[i]->KillObjects();
+    batch.Finish();
+    for (int i = 0; i < set->count; ++i) set->pools[i]->ClearRunQueue();
 }
