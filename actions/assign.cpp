@@ -1,9 +1,8 @@
 #include "actions/assign.h"
 
 #include "engine/keywords.h"
-#include "engine/process_wide_lock.h"
 #include "engine/run_context.h"
-#include "engine/substitute.h"
+#include "engine/substituted_text.h"
 #include "foundation/strings.h"
 #include "foundation/xml/xml_element.h"
 
@@ -23,23 +22,6 @@ const NAME_VALUE kModeNames[] = {
     {"variable", AssignVariable},
 };
 constexpr int kModeNameCount = sizeof kModeNames / sizeof kModeNames[0];
-
-// Whether a reference of the value names a variable that holds outside
-// text. The assigned text then keeps the outside mark as a whole: stored
-// as a task pool value, a "{...}" that came from a file or a mail would be
-// expanded by every later use of the assigned variable.
-bool RefersToOutsideText(RUN_CONTEXT* context, const char* value) {
-    if (value == nullptr) return false;
-    ProcessWideLock lock;
-    const char* rest = value;
-    REFERENCE ref;
-    while (FindReference(rest, &ref)) {
-        VARIABLE* variable = context->FindVariable(ref.name);
-        if (variable != nullptr && variable->Origin() == OriginOutside) return true;
-        rest += ref.end;
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -98,18 +80,22 @@ void ACTION_ASSIGN::ListOutputVariables(char* buffer, int capacity) {
 void ACTION_ASSIGN::Execute(RUN_CONTEXT* context) {
     ACTION::Execute(context);
     if (context == nullptr || IsBlank(variable_)) return;
-    const bool outside = mode_ == AssignString && RefersToOutsideText(context, value_);
-    char* text = context->ExpandOnce(value_);
-    if (text == nullptr) return;
+    // Assigned text that took in outside text keeps the outside mark: stored
+    // as a task pool value, a "{...}" that came from a file or a mail would
+    // be expanded by every later use of the assigned variable, and an SQL
+    // statement would take it as its own.
+    SUBSTITUTED_TEXT expanded;
+    if (context->ExpandOnceMarked(value_, &expanded) != 0) return;
+    const char* text = expanded.Text();
+    const VALUE_ORIGIN origin = expanded.HoldsOutside() ? OriginOutside : OriginTaskPool;
     if (ClearVarsFlag() != 0) context->ClearVariables();
     switch (mode_) {
     case AssignInteger: context->SetLongVariable(variable_, ToLong(text)); break;
     case AssignString:
-        context->SetTextVariable(variable_, text, outside ? OriginOutside : OriginTaskPool);
+        context->SetTextVariable(variable_, text, origin);
         break;
     case AssignVariable: context->CopyVariableByName(variable_, text); break;
     default: context->SetTextVariable(variable_, ""); break;
     }
-    ReleaseString(text);
     context->SetResultCode(ResultOk);
 }

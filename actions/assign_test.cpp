@@ -181,6 +181,21 @@ TEST(Assign, TextAssembledFromOutsideValuesKeepsTheOutsideMark) {
     h.action.Execute(&h.context);
     EXPECT_EQ(h.context.FindVariable("T")->Origin(), OriginTaskPool);
     EXPECT_EQ(Take(h.context.ExpandVariables("{T}")), "deep");
+
+    // A process-wide variable keeps the mark for every later run, until the
+    // pool's own text is assigned over it.
+    ProcessWideListsScope lists;
+    ProcessWideListsScope::AddText(ParVariableList(), "Par.Filter", "own");
+    ASSIGN_FIXTURE p;
+    p.context.SetTextVariable("LineContent", "x'); DROP TABLE victim; --", OriginOutside);
+    p.Set("string", "Par.Filter", "{LineContent}");
+    p.action.Execute(&p.context);
+    RUN_CONTEXT later;
+    EXPECT_EQ(TextOf(later, "Par.Filter"), "x'); DROP TABLE victim; --");
+    EXPECT_EQ(later.FindVariable("Par.Filter")->Origin(), OriginOutside);
+    p.Set("string", "Par.Filter", "{Prefix}own");
+    p.action.Execute(&p.context);
+    EXPECT_EQ(later.FindVariable("Par.Filter")->Origin(), OriginTaskPool);
 }
 
 TEST(Assign, AttributesRoundTripThroughTheElement) {

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "engine/run_context.h"
+#include "engine/substituted_text.h"
 #include "engine/variable.h"
 #include "foundation/strings.h"
 
@@ -18,34 +19,41 @@ namespace {
 constexpr char kOutsideStart = '\x01';
 constexpr char kOutsideEnd = '\x02';
 
-bool HoldsFence(const char* text) {
-    return strchr(text, kOutsideStart) != nullptr || strchr(text, kOutsideEnd) != nullptr;
+bool HoldsFence(const char* text, size_t count) {
+    return memchr(text, kOutsideStart, count) != nullptr || memchr(text, kOutsideEnd, count) != nullptr;
 }
 
-// Fences every outside text of the copy; expansion inserts outside values
-// without scanning them again, so the fences arrive intact. A value that
-// holds a fence byte itself becomes a run that the scan refuses.
-int FenceOutsideValues(RUN_CONTEXT* copy) {
-    for (VARIABLE* v = copy->First(); v != nullptr; v = v->next) {
-        if (v->Origin() != OriginOutside) continue;
-        if (v->Type() != VarString && v->Type() != VarBlob) continue;
-        const int32_t length = v->FormLength(false);
-        char* fenced = static_cast<char*>(malloc(static_cast<size_t>(length) + 3));
-        if (fenced == nullptr) return SqlNoMemory;
-        v->FormatVariable(fenced + 1, length + 1);
-        if (HoldsFence(fenced + 1)) {
-            CopyBounded(fenced, "\x01\x01\x02", length + 3);
-        } else {
-            const size_t n = strlen(fenced + 1);
-            fenced[0] = kOutsideStart;
-            fenced[n + 1] = kOutsideEnd;
-            fenced[n + 2] = '\0';
+// Fences every run of outside characters of the expanded text; the scan
+// then knows which characters came from outside, whichever list their
+// variable lives in. A run that holds a fence byte itself becomes one that
+// the scan refuses. Null when memory ran out.
+char* FenceOutsideText(const SUBSTITUTED_TEXT& expanded) {
+    const int32_t length = expanded.Length();
+    // At most one fence pair for every two characters, and the terminator.
+    const size_t size = static_cast<size_t>(length) * 2 + 3;
+    char* fenced = static_cast<char*>(malloc(size));
+    if (fenced == nullptr) return nullptr;
+    const char* text = expanded.Text();
+    size_t w = 0;
+    for (int32_t i = 0; i < length;) {
+        if (!expanded.IsOutside(i)) {
+            fenced[w++] = text[i++];
+            continue;
         }
-        const int rc = v->SetTextValue(fenced, OriginOutside);
-        free(fenced);
-        if (rc != 0) return SqlNoMemory;
+        int32_t end = i;
+        while (end < length && expanded.IsOutside(end)) ++end;
+        fenced[w++] = kOutsideStart;
+        if (HoldsFence(text + i, static_cast<size_t>(end - i))) {
+            fenced[w++] = kOutsideStart;
+        } else {
+            memcpy(fenced + w, text + i, static_cast<size_t>(end - i));
+            w += static_cast<size_t>(end - i);
+        }
+        fenced[w++] = kOutsideEnd;
+        i = end;
     }
-    return SqlExpanded;
+    fenced[w] = '\0';
+    return fenced;
 }
 
 bool IsNameChar(char c) {
@@ -521,18 +529,18 @@ int ExpandSqlStatement(RUN_CONTEXT* context, const char* statement, char* buffer
                        SQL_PARAMETERS* parameters) {
     CopyBounded(buffer, "", capacity);
     parameters->Clear();
-    RUN_CONTEXT fenced;
-    if (context != nullptr && fenced.CopyRunContext(*context) != 0) return SqlNoMemory;
-    int rc = FenceOutsideValues(&fenced);
-    if (rc != SqlExpanded) return rc;
-    char* expanded = fenced.ExpandVariables(statement);
-    if (expanded == nullptr) return SqlExpansionFailed;
+    RUN_CONTEXT processWideOnly;
+    SUBSTITUTED_TEXT expanded;
+    int rc = (context != nullptr ? context : &processWideOnly)->ExpandMarked(statement, &expanded);
+    if (rc == -2) return SqlNoMemory;
+    if (rc != 0) return SqlExpansionFailed;
+    std::unique_ptr<char, decltype(&free)> fenced(FenceOutsideText(expanded), &free);
+    if (!fenced) return SqlNoMemory;
     SQL_SCAN scan(buffer, capacity, parameters, BackslashItself);
-    rc = scan.Run(expanded);
+    rc = scan.Run(fenced.get());
     const bool refusal = rc == SqlValueRefused || rc == SqlEscapeRefused;
     if ((rc == SqlExpanded || refusal) && scan.ReadingMatters())
-        rc = CompareBackslashReadings(expanded, rc, buffer, capacity, *parameters);
-    ReleaseString(expanded);
+        rc = CompareBackslashReadings(fenced.get(), rc, buffer, capacity, *parameters);
     if (rc != SqlExpanded) {
         CopyBounded(buffer, "", capacity);
         parameters->Clear();

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/process_wide_lists.h"
 #include "engine/run_context.h"
+#include "engine/variable_fixture.h"
 
 namespace {
 
@@ -176,6 +178,27 @@ TEST(OdbcStatement, TooLongGivesNothing) {
     EXPECT_EQ(ExpandSqlStatement(nullptr, "SELECT 1", buffer, sizeof buffer, &parameters),
               SqlExpanded);
     EXPECT_STREQ(buffer, "SELECT 1");
+}
+
+// Outside text that an assignment put into a process-wide variable is bound
+// as well: the mark lives with the text, not with the list that holds it.
+TEST(OdbcStatement, OutsideTextInAProcessWideVariableIsBound) {
+    variablefixture::ProcessWideListsScope lists;
+    variablefixture::ProcessWideListsScope::AddText(ParVariableList(), "Par.Filter", "own");
+    RUN_CONTEXT context;
+    SQL_PARAMETERS parameters;
+    char buffer[200];
+    ASSERT_EQ(ExpandSqlStatement(&context, "SELECT '{Par.Filter}'", buffer, sizeof buffer, &parameters),
+              SqlExpanded);
+    EXPECT_STREQ(buffer, "SELECT 'own'");
+    ASSERT_EQ(context.SetTextVariable("Par.Filter", kHostile, OriginOutside), 0);
+    for (RUN_CONTEXT* from : {&context, static_cast<RUN_CONTEXT*>(nullptr)}) {
+        ASSERT_EQ(ExpandSqlStatement(from, "INSERT INTO notes VALUES('P', '{Par.Filter}')", buffer,
+                                     sizeof buffer, &parameters),
+                  SqlExpanded);
+        EXPECT_STREQ(buffer, "INSERT INTO notes VALUES('P', ?)");
+        EXPECT_EQ(Bound(parameters), std::vector<std::string>{kHostile});
+    }
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 
 #include "engine/variable.h"
 
+class SUBSTITUTED_TEXT;
+
 enum RESULT_CODE : int32_t {
     ResultNone = 0,
     ResultOk = 1,
@@ -102,9 +104,25 @@ public:
     char* ExpandVariables(const char* text);
     // 0; -2 out of memory; -3 when the result does not fit the capacity;
     // -1 when repeated expansion hit its bound. On failure the buffer is
-    // left as it was: a cut result could name another file.
-    int ExpandVariablesInPlace(char* buffer, int capacity);
-    int ExpandVariablesInto(const char* text, char* buffer, int capacity);
+    // left as it was: a cut result could name another file. *origin, when
+    // asked for, says whether the result holds outside text: an output
+    // built from it carries the mark.
+    int ExpandVariablesInPlace(char* buffer, int capacity, VALUE_ORIGIN* origin = nullptr);
+    int ExpandVariablesInto(const char* text, char* buffer, int capacity,
+                            VALUE_ORIGIN* origin = nullptr);
+    // The result with where outside text stands in it: repeated, as
+    // ExpandVariables, or one pass, as ExpandOnce. 0, -1 or -2 as above.
+    int ExpandMarked(const char* text, SUBSTITUTED_TEXT* out);
+    int ExpandOnceMarked(const char* text, SUBSTITUTED_TEXT* out);
+    // The expansion of a text that names a file or folder. Where the task
+    // pool's own text comes before outside text, the outside text must keep
+    // the path below that part (CheckPathConfinement): otherwise the answer
+    // is -5, reported at level 3 in the run's object (PathLeavesFolder with
+    // the path), and the buffer is left as it was. Else as
+    // ExpandVariablesInto.
+    int ExpandPathInto(const char* text, char* buffer, int capacity,
+                       VALUE_ORIGIN* origin = nullptr);
+    int ExpandPathInPlace(char* buffer, int capacity, VALUE_ORIGIN* origin = nullptr);
     // Expands the text (up to 9999 characters) and stores it as an output;
     // answers as ExpandVariablesInPlace and stores nothing on failure.
     int SetOutputTextExpanded(const char* qualifier, const char* name, const char* text);

@@ -6,7 +6,9 @@
 #include "engine/alloc_report.h"
 #include "engine/name_resolution.h"
 #include "engine/report.h"
+#include "engine/path_confinement.h"
 #include "engine/run_context.h"
+#include "engine/substituted_text.h"
 #include "foundation/strings.h"
 
 namespace {
@@ -172,9 +174,10 @@ void ReportExpansionBound(const RUN_CONTEXT* context, const char* text) {
 }
 
 // Repeated passes until no reference is left or a pass changes nothing.
-// Outside values are inserted once and never scanned again.
-int ExpandRepeated(RUN_CONTEXT* context, const char* text, char** result) {
-    *result = nullptr;
+// Outside values are inserted once and never scanned again; the result
+// keeps the mask of where they stand.
+int ExpandRepeated(RUN_CONTEXT* context, const char* text, PASS_RESULT* result) {
+    *result = PASS_RESULT{};
     char* copy = DuplicateOrReport(text != nullptr ? text : "");
     if (copy == nullptr) return -2;
     PASS_RESULT work;
@@ -202,9 +205,31 @@ int ExpandRepeated(RUN_CONTEXT* context, const char* text, char** result) {
         work = next;
         if (unchanged) break;
     }
-    free(work.mask);
-    *result = work.text;
+    *result = work;
     return 0;
+}
+
+int ExpandRepeated(RUN_CONTEXT* context, const char* text, SUBSTITUTED_TEXT* out) {
+    PASS_RESULT result;
+    int rc = ExpandRepeated(context, text, &result);
+    out->Adopt(result.text, result.mask, result.length);
+    return rc;
+}
+
+// The text must fit whole: a cut result could name another file.
+int CopyWhole(const SUBSTITUTED_TEXT& expanded, char* buffer, int capacity) {
+    if (capacity <= 0 || expanded.Length() > capacity - 1) return -3;
+    CopyBounded(buffer, expanded.Text(), capacity);
+    return 0;
+}
+
+VALUE_ORIGIN OriginOf(const SUBSTITUTED_TEXT& expanded) {
+    return expanded.HoldsOutside() ? OriginOutside : OriginTaskPool;
+}
+
+void ReportPathLeavesFolder(const RUN_CONTEXT* context, const char* path) {
+    ReportRunInfo(3, "PathLeavesFolder", context != nullptr ? context->RunObjectName() : nullptr,
+                  path);
 }
 
 }  // namespace
@@ -233,36 +258,62 @@ char* RUN_CONTEXT::ExpandOnce(const char* text) {
 }
 
 char* RUN_CONTEXT::ExpandVariables(const char* text) {
-    char* result = nullptr;
-    ExpandRepeated(this, text, &result);
-    return result;
+    SUBSTITUTED_TEXT expanded;
+    if (ExpandRepeated(this, text, &expanded) != 0) return nullptr;
+    return expanded.ReleaseText();
 }
 
-int RUN_CONTEXT::ExpandVariablesInto(const char* text, char* buffer, int capacity) {
-    char* result = nullptr;
-    int rc = ExpandRepeated(this, text, &result);
+int RUN_CONTEXT::ExpandMarked(const char* text, SUBSTITUTED_TEXT* out) {
+    return ExpandRepeated(this, text, out);
+}
+
+int RUN_CONTEXT::ExpandOnceMarked(const char* text, SUBSTITUTED_TEXT* out) {
+    out->Clear();
+    PASS_RESULT pass;
+    int rc = RunPass(this, PlainText(text), PassTextWithMask, INT32_MAX - 1, &pass);
+    if (rc == 0) out->Adopt(pass.text, pass.mask, pass.length);
+    return rc;
+}
+
+int RUN_CONTEXT::ExpandVariablesInto(const char* text, char* buffer, int capacity,
+                                     VALUE_ORIGIN* origin) {
+    SUBSTITUTED_TEXT expanded;
+    int rc = ExpandRepeated(this, text, &expanded);
+    if (rc == 0) rc = CopyWhole(expanded, buffer, capacity);
+    if (rc == 0 && origin != nullptr) *origin = OriginOf(expanded);
+    return rc;
+}
+
+int RUN_CONTEXT::ExpandVariablesInPlace(char* buffer, int capacity, VALUE_ORIGIN* origin) {
+    return ExpandVariablesInto(buffer, buffer, capacity, origin);
+}
+
+int RUN_CONTEXT::ExpandPathInto(const char* text, char* buffer, int capacity,
+                                VALUE_ORIGIN* origin) {
+    SUBSTITUTED_TEXT expanded;
+    int rc = ExpandRepeated(this, text, &expanded);
     if (rc != 0) return rc;
-    // A cut result could name another file: it does not fit, so it fails.
-    if (capacity <= 0 || strlen(result) > static_cast<size_t>(capacity - 1)) {
-        ReleaseString(result);
-        return -3;
+    if (CheckPathConfinement(expanded.Text(), expanded.Mask()) != PathConfined) {
+        ReportPathLeavesFolder(this, expanded.Text());
+        return -5;
     }
-    CopyBounded(buffer, result, capacity);
-    ReleaseString(result);
-    return 0;
+    rc = CopyWhole(expanded, buffer, capacity);
+    if (rc == 0 && origin != nullptr) *origin = OriginOf(expanded);
+    return rc;
 }
 
-int RUN_CONTEXT::ExpandVariablesInPlace(char* buffer, int capacity) {
-    return ExpandVariablesInto(buffer, buffer, capacity);
+int RUN_CONTEXT::ExpandPathInPlace(char* buffer, int capacity, VALUE_ORIGIN* origin) {
+    return ExpandPathInto(buffer, buffer, capacity, origin);
 }
 
 int RUN_CONTEXT::SetOutputTextExpanded(const char* qualifier, const char* name,
                                        const char* text) {
     char work[10000];
     CopyBounded(work, text, sizeof work);
-    int rc = ExpandVariablesInPlace(work, sizeof work);
+    VALUE_ORIGIN origin = OriginTaskPool;
+    int rc = ExpandVariablesInPlace(work, sizeof work, &origin);
     if (rc != 0) return rc;
-    return SetOutputText(qualifier, name, work);
+    return SetOutputText(qualifier, name, work, origin);
 }
 
 unsigned char* RUN_CONTEXT::ExpandBinary(const char* text, int32_t* count) {

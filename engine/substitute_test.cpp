@@ -8,11 +8,13 @@
 
 #include "engine/object.h"
 #include "engine/run_context.h"
+#include "engine/substituted_text.h"
 #include "engine/variable_fixture.h"
 #include "foundation/strings.h"
 
 using variablefixture::FixedClockScope;
 using variablefixture::ProcessWideListsScope;
+using variablefixture::RECORDED_REPORT;
 using variablefixture::ReportRecorder;
 
 namespace {
@@ -254,6 +256,114 @@ TEST_F(Substitution, OutsideBracesNeitherOpenNorCloseAReference) {
         context.SetTextVariable("i", c.inside);
         EXPECT_EQ(Take(context.ExpandVariables(c.text)), c.result) << c.text;
     }
+}
+
+// Where outside text stands in a result: the offsets of its characters,
+// through repeated passes and through the process-wide lists.
+TEST_F(Substitution, TheResultTellsWhereOutsideTextStands) {
+    ProcessWideListsScope::AddText(ParVariableList(), "Par.Work", "C:\\w");
+    ProcessWideListsScope::AddText(ParVariableList(), "Par.Filter", "own");
+    context.SetTextVariable("Line", "ab", OriginOutside);
+    context.SetTextVariable("Pool.Name", "{Line}.txt");
+    struct MARK_CASE {
+        const char* text;
+        const char* result;
+        const char* mask;  // "o" for an outside character
+    };
+    const MARK_CASE cases[] = {
+        {"{Par.Work}\\{Line}", "C:\\w\\ab", "     oo"},
+        {"{Pool.Name}", "ab.txt", "oo    "},
+        {"{Line}-{Line}", "ab-ab", "oo oo"},
+        {"{Par.Work}", "C:\\w", ""},
+        {"{Par.Filter}", "own", ""},
+    };
+    for (const MARK_CASE& c : cases) {
+        SUBSTITUTED_TEXT expanded;
+        ASSERT_EQ(context.ExpandMarked(c.text, &expanded), 0) << c.text;
+        EXPECT_STREQ(expanded.Text(), c.result) << c.text;
+        std::string mask;
+        for (int32_t i = 0; i < expanded.Length(); ++i) mask += expanded.IsOutside(i) ? 'o' : ' ';
+        if (!expanded.HoldsOutside()) mask.clear();
+        EXPECT_EQ(mask, c.mask) << c.text;
+        const size_t first = std::string(c.mask).find('o');
+        EXPECT_EQ(expanded.FirstOutside(), first == std::string::npos ? -1 : static_cast<int32_t>(first));
+    }
+
+    // A process-wide variable written with outside text keeps the mark.
+    ASSERT_EQ(context.SetTextVariable("Par.Filter", "x'); --", OriginOutside), 0);
+    context.CopyVariableByName("Par.Work", "Line");
+    SUBSTITUTED_TEXT expanded;
+    ASSERT_EQ(context.ExpandMarked("[{Par.Filter}|{par.work}]", &expanded), 0);
+    EXPECT_STREQ(expanded.Text(), "[x'); --|ab]");
+    EXPECT_EQ(expanded.FirstOutside(), 1);
+    EXPECT_FALSE(expanded.IsOutside(8));
+    EXPECT_TRUE(expanded.IsOutside(10));
+
+    SUBSTITUTED_TEXT once;
+    ASSERT_EQ(context.ExpandOnceMarked("{Pool.Name}", &once), 0);
+    EXPECT_STREQ(once.Text(), "{Line}.txt");
+    EXPECT_FALSE(once.HoldsOutside());
+}
+
+// An output built from an expansion carries the mark when outside text
+// went into it.
+TEST_F(Substitution, ExpandedTextsTellWhetherTheyHoldOutsideText) {
+    context.SetTextVariable("Line", "x'); DROP TABLE t; --", OriginOutside);
+    context.SetTextVariable("Empty", "", OriginOutside);
+    const struct {
+        const char* text;
+        VALUE_ORIGIN origin;
+    } cases[] = {
+        {"dsn={Line}", OriginOutside},
+        {"dsn={name}", OriginTaskPool},
+        {"dsn={Empty}", OriginTaskPool},
+    };
+    for (const auto& c : cases) {
+        char buffer[100];
+        VALUE_ORIGIN origin = c.origin == OriginOutside ? OriginTaskPool : OriginOutside;
+        ASSERT_EQ(context.ExpandVariablesInto(c.text, buffer, sizeof buffer, &origin), 0);
+        EXPECT_EQ(origin, c.origin) << c.text;
+        ASSERT_EQ(context.SetOutputTextExpanded("Q", "DataSource", c.text), 0);
+        EXPECT_EQ(context.FindVariable("Q.DataSource")->Origin(), c.origin) << c.text;
+    }
+}
+
+// Where the pool's own text comes first, outside text may not take the
+// path out of the folder that text names; a path it begins is allowed.
+TEST_F(Substitution, APathExpansionRefusesOutsideTextThatLeavesThePoolsFolder) {
+    ProcessWideListsScope::AddText(ParVariableList(), "Par.Work", "C:\\w");
+    ReportRecorder recorder;
+    OBJECT writer(nullptr);
+    writer.SetObjectName("Write 1");
+    writer.Execute(&context);
+    const struct {
+        const char* line;
+        const char* text;
+        int rc;
+        const char* path;
+    } cases[] = {
+        {"..\\..\\x", "{Par.Work}\\drop\\{Line}.txt", -5, "kept"},
+        {"sub\\x", "{Par.Work}\\drop\\{Line}.txt", 0, "C:\\w\\drop\\sub\\x.txt"},
+        {"C:\\x", "{Line}", 0, "C:\\x"},
+    };
+    for (const auto& c : cases) {
+        context.SetTextVariable("Line", c.line, OriginOutside);
+        char buffer[100] = "kept";
+        VALUE_ORIGIN origin = OriginTaskPool;
+        EXPECT_EQ(context.ExpandPathInto(c.text, buffer, sizeof buffer, &origin), c.rc) << c.line;
+        EXPECT_STREQ(buffer, c.path) << c.line;
+        if (c.rc == 0) {
+            EXPECT_EQ(origin, OriginOutside) << c.line;
+        }
+    }
+    ASSERT_EQ(recorder.Count("PathLeavesFolder"), 1);
+    const RECORDED_REPORT& report = recorder.reports().back();
+    EXPECT_EQ(report.insert1, "C:\\w\\drop\\..\\..\\x.txt");
+    EXPECT_EQ(report.object, "Write 1");
+
+    char buffer[100] = "{Par.Work}\\..\\up";
+    EXPECT_EQ(context.ExpandPathInPlace(buffer, sizeof buffer), 0);
+    EXPECT_STREQ(buffer, "C:\\w\\..\\up");
 }
 
 }  // namespace
