@@ -140,9 +140,9 @@ void HTTP_REQUEST_RUN::ReportLibraryAnswer(int32_t code) {
 // middle) is only a piece of the resource; a body cut by the buffer is the
 // documented limit, not a fault.
 bool HTTP_REQUEST_RUN::CheckBodyWhole(const char* body) {
-    int32_t announced = header_.ContentLength;
+    const int32_t announced = header_.ContentLength;
     if (announced <= 0) return true;
-    const int32_t expected = announced < kHttpBodyCapacity - 1 ? announced : kHttpBodyCapacity - 1;
+    const int32_t expected = Clamp(announced, 0, kHttpBodyCapacity - 1);
     const int32_t received = static_cast<int32_t>(strlen(body));
     if (received >= expected) return true;
     char receivedText[kNumberCapacity];

@@ -98,24 +98,31 @@ public:
         : text_(capacity > 0 ? text : nullptr), capacity_(capacity) {
         if (text_ != nullptr) text_[0] = '\0';
     }
-    void Start(const char* value, int32_t length) {
-        if (text_ == nullptr) return;
-        length_ = 0;
-        gathering_ = true;
-        Append(value, length);
+    // Takes one piece as read (length bytes, line end included): a stored
+    // challenge line starts the text anew, a continuation of it adds to it.
+    void Take(const char* piece, int32_t length, bool continuation, bool lineEnds) {
+        const char* value = StoredChallengeValue(piece);
+        if (value != nullptr && text_ != nullptr) {
+            length_ = 0;
+            gathering_ = true;
+            Append(value, length - static_cast<int32_t>(value - piece));
+        } else if (continuation) {
+            Append(piece, length);
+        } else {
+            gathering_ = false;
+        }
+        // The line end is no part of the value.
+        if (lineEnds && gathering_) TrimRightControls(text_);
+        if (lineEnds) gathering_ = false;
     }
+
+private:
     void Append(const char* bytes, int32_t length) {
         if (!gathering_) return;
         CopySpanBounded(text_ + length_, bytes, length, capacity_ - length_);
         length_ += static_cast<int32_t>(strlen(text_ + length_));
     }
-    // The line has ended: its line end is no part of the value.
-    void Stop() {
-        if (gathering_) TrimRightControls(text_);
-        gathering_ = false;
-    }
 
-private:
     char* text_;
     int32_t capacity_;
     int32_t length_ = 0;
@@ -185,15 +192,7 @@ int32_t ReadHttpHeaderWithin(BUFFERED_READER* reader, READ_LIMIT* limit,
         if (code != 0) return code;
         const bool continuation = piece;
         piece = end == READ_END::kFull;
-        const char* value = StoredChallengeValue(line);
-        if (value != nullptr) {
-            challenge.Start(value, length - static_cast<int32_t>(value - line));
-        } else if (continuation) {
-            challenge.Append(line, length);
-        } else {
-            challenge.Stop();
-        }
-        if (!piece) challenge.Stop();
+        challenge.Take(line, length, continuation, !piece);
         TrimRightControls(line);
         if (IsBlank(line)) {
             // The line feed of a line that filled the buffer is no line.

@@ -160,25 +160,26 @@ struct BodyCase {
     std::vector<PEER::STEP> reply;
     int32_t capacity;
     const char* want;
+    int32_t announced;  // the record's ContentLength, beside the bytes that came
 };
 
 TEST_F(HttpRequest, BodyEndsWhereItMust) {
     const std::string header20 = "HTTP/1.0 200 OK\r\nContent-Length: 20\r\n\r\n";
     const std::string header100 = "HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n";
     const BodyCase cases[] = {
-        {"capacity cuts", {PEER::Send(header20 + "0123456789abcdefghij")}, 10, "012345678"},
+        {"capacity cuts", {PEER::Send(header20 + "0123456789abcdefghij")}, 10, "012345678", 20},
         {"split across sends",
          {PEER::Send("HTTP/1.0 200 OK\r\nConte"), PEER::Pause(100),
           PEER::Send("nt-Length: 20\r\n\r\n0123456789"), PEER::Pause(100),
           PEER::Send("abcdefghij")},
-         64, "0123456789abcdefghij"},
+         64, "0123456789abcdefghij", 20},
         {"close mid-body", {PEER::Send(header100 + std::string(60, 'm')), PEER::Close()}, 200,
-         "mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm"},
+         "mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm", 100},
         {"stall mid-body", {PEER::Send(header100 + "partial"), PEER::Pause(2500)}, 200,
-         "partial"},
+         "partial", 100},
         {"no length, until close", {PEER::Send("HTTP/1.0 200 OK\r\n\r\nuntil close"),
                                     PEER::Close()},
-         200, "until close"},
+         200, "until close", 0},
     };
     for (const BodyCase& c : cases) {
         std::vector<PEER::STEP> script = {PEER::ReadRequest()};
@@ -188,6 +189,7 @@ TEST_F(HttpRequest, BodyEndsWhereItMust) {
         Response r = Get(peer, "/b", NETVANE_BODY_TO_BUFFER, c.capacity, nullptr, 1);
         EXPECT_EQ(r.code, 0) << c.name;
         EXPECT_EQ(r.body, c.want) << c.name;
+        EXPECT_EQ(r.header.ContentLength, c.announced) << c.name;
     }
 }
 
