@@ -267,3 +267,27 @@ TEST_F(ServiceStop, DISABLED_SendMailsStuckInASendStopWithTheRest) {
     StartAndGetStuck(true);
     ExpectTicksThenAPromptStop();
 }
+
+// A statement executing when the server freezes can be ended only by a
+// cancel, which a frozen server never answers: the cancel must not hold the
+// stop, so the stop still ends within its bound (the worker, inside the
+// driver with the object's statement, is then ended by force).
+TEST_F(ServiceStop, ACancelThatTheFrozenServerNeverAnswersDoesNotHoldTheStop) {
+    THAW_AT_END thaw;
+    std::string objects = "<IMMEDIATE Name=\"Start\"><PLUGS>" + Out(1) + "</PLUGS></IMMEDIATE>\n" +
+                          OdbcObject("Sleep", In(), "SELECT pg_sleep(60)");
+    ASSERT_TRUE(testsupport::WriteFile(pools_ + "\\sleep.vexil", Pool("sleep", objects, {{"Start", 1, "Sleep"}})));
+    Set("Settings", "ExecuteInfoLevel", "4");
+    InstallAndStart();
+    // The statement goes out after the connect; the server then sleeps in it.
+    ASSERT_TRUE(WaitForLog("(Info) Sleep: SELECT pg_sleep", kStuckWithinMs)) << Log();
+    Sleep(1000);
+    ASSERT_TRUE(ControlPeer("freeze-all"));
+
+    SERVICE_STATUS status = {};
+    const ULONGLONG start = GetTickCount64();
+    ControlService(service_->get(), SERVICE_CONTROL_STOP, &status);
+    status = WaitForState(service_->get(), SERVICE_STOPPED, 3 * kStopWithinMs);
+    ASSERT_EQ(status.dwCurrentState, static_cast<DWORD>(SERVICE_STOPPED)) << Log();
+    EXPECT_LT(GetTickCount64() - start, static_cast<ULONGLONG>(kStopWithinMs));
+}
