@@ -33,9 +33,12 @@ struct FREE_BLOCK {
 
 class HTTP_REQUEST_RUN {
 public:
-    explicit HTTP_REQUEST_RUN(ACTION_HTTP_REQUEST* action)
-        : action_(action), context_(action->CurrentRunContext()) {}
+    HTTP_REQUEST_RUN(ACTION_HTTP_REQUEST* action, WORKER_TIE* tie)
+        : action_(action), context_(action->CurrentRunContext()), tie_(tie) {}
     void Perform();
+    // The stop let go of the worker during a request: the object and the
+    // context are no longer the run's to touch.
+    bool LetGo() const { return letGo_; }
 
 private:
     void Report(const char* key, const char* i1 = nullptr, const char* i2 = nullptr,
@@ -50,6 +53,8 @@ private:
 
     ACTION_HTTP_REQUEST* action_;
     RUN_CONTEXT* context_;
+    WORKER_TIE* tie_;
+    bool letGo_ = false;
     char url_[kHttpUrlCapacity] = "";
     char protocol_[kProtocolCapacity] = "";
     char host_[kHostCapacity] = "";
@@ -64,13 +69,16 @@ int ACTION_HTTP_REQUEST::RunWorker() {
     if (!StopRequested()) ReportRun(4, "ThreadBegin", CurrentRunContext());
     WSADATA data;
     const bool started = WSAStartup(MAKEWORD(2, 2), &data) == 0;
-    std::unique_ptr<HTTP_REQUEST_RUN> run(new (std::nothrow) HTTP_REQUEST_RUN(this));
+    std::unique_ptr<HTTP_REQUEST_RUN> run(new (std::nothrow) HTTP_REQUEST_RUN(this, WorkerTie()));
     if (run) {
         run->Perform();
     } else {
         ReportAllocFailure();
     }
+    const bool letGo = run && run->LetGo();
+    run.reset();
     if (started) WSACleanup();
+    if (letGo) return kWorkerLetGo;
     if (!StopRequested()) ReportRun(4, "ThreadEnd", CurrentRunContext());
     return PollEnd;
 }
@@ -171,9 +179,16 @@ void HTTP_REQUEST_RUN::Perform() {
     if (!body) return;
     for (int redirections = 0;; ++redirections) {
         if (action_->StopRequested()) return;
+        // No stop reaches into the network library: the request uses only
+        // what this run holds, and the worker may be let go meanwhile.
+        tie_->StepOut();
         int32_t code = Netvane_HttpGetRequest(host_, port_, path_, nullptr, timeout_, &header_,
                                               body.get(), kHttpBodyCapacity,
                                               NETVANE_BODY_TO_BUFFER);
+        if (!tie_->StepIn()) {
+            letGo_ = true;
+            return;
+        }
         if (action_->StopRequested()) return;
         if (code != 0) {
             ReportLibraryAnswer(code);

@@ -40,17 +40,20 @@ enum RETRIEVAL {
 // out once the stop was asked for.
 class RECEIVE_MAIL_RUN {
 public:
-    explicit RECEIVE_MAIL_RUN(ACTION_RECEIVE_MAIL* action) : action_(action) {}
+    RECEIVE_MAIL_RUN(ACTION_RECEIVE_MAIL* action, WORKER_TIE* tie) : action_(action), tie_(tie) {}
     ~RECEIVE_MAIL_RUN();
     RECEIVE_MAIL_RUN(const RECEIVE_MAIL_RUN&) = delete;
     RECEIVE_MAIL_RUN& operator=(const RECEIVE_MAIL_RUN&) = delete;
 
     void Run();
+    // The stop let go of the worker while it connected: the object is no
+    // longer the run's to touch.
+    bool LetGo() const { return letGo_; }
 
 private:
-    static bool StopCheck(void* argument) {
-        return static_cast<ACTION_RECEIVE_MAIL*>(argument)->StopRequested();
-    }
+    // Through the tie, which the worker may read while it is out of the
+    // object and after the object went.
+    static bool StopCheck(void* tie) { return static_cast<WORKER_TIE*>(tie)->StopAsked(); }
     bool Stopped() const { return action_->StopRequested(); }
     void Report(int level, const char* key, const char* i1 = nullptr, const char* i2 = nullptr) {
         if (!Stopped()) action_->ReportRun(level, key, nullptr, i1, i2);
@@ -66,6 +69,8 @@ private:
     int ReadReply(char* buffer, int capacity);
 
     ACTION_RECEIVE_MAIL* action_;
+    WORKER_TIE* tie_;
+    bool letGo_ = false;
     MAIL_CONNECTION connection_;
     bool socketsStarted_ = false;
     int32_t count_ = 0;
@@ -81,11 +86,11 @@ RECEIVE_MAIL_RUN::~RECEIVE_MAIL_RUN() {
 }
 
 void RECEIVE_MAIL_RUN::Run() {
-    MAIL_STOP_SCOPE stopScope(&RECEIVE_MAIL_RUN::StopCheck, action_);
+    MAIL_STOP_SCOPE stopScope(&RECEIVE_MAIL_RUN::StopCheck, tie_);
     WSADATA data;
     socketsStarted_ = WSAStartup(MAKEWORD(2, 2), &data) == 0;
     if (!socketsStarted_ || !Login()) {
-        if (!Stopped()) action_->FinalRecord()->SetResultCode(ResultError);
+        if (!letGo_ && !Stopped()) action_->FinalRecord()->SetResultCode(ResultError);
     } else {
         Deliver();
     }
@@ -152,9 +157,21 @@ bool RECEIVE_MAIL_RUN::Login() {
     GetCredentials(account, password);
 
     Report(4, "OpenTCPConnection");
+    // Neither the name lookup nor the connect sees a stop: the worker steps
+    // out of the object with its own copy of the host, and may be let go
+    // with the socket and its share of Windows Sockets, which it then ends.
+    char host[kPop3HostCapacity];
+    CopyBounded(host, action_->host_, sizeof host);
+    const int32_t port = action_->port_;
+    tie_->StepOut();
+    const bool opened = connection_.Open(host, port);
+    if (!tie_->StepIn()) {
+        letGo_ = true;
+        SecureZeroMemory(password, sizeof password);
+        return false;
+    }
     char local[20];
-    if (connection_.Open(action_->host_, action_->port_) &&
-        TcpLocalAddress(connection_.socket(), local, sizeof local) == 0) {
+    if (opened && TcpLocalAddress(connection_.socket(), local, sizeof local) == 0) {
         connection_.CloseAfterFailure();
     }
     if (!connection_.IsOpen()) {
@@ -326,12 +343,14 @@ bool ACTION_RECEIVE_MAIL::WaitUntilTaken(uint32_t delivered) {
 
 int ACTION_RECEIVE_MAIL::RunWorker() {
     // The run's connection and reader are too large for a worker's stack.
-    std::unique_ptr<RECEIVE_MAIL_RUN> run(new (std::nothrow) RECEIVE_MAIL_RUN(this));
+    std::unique_ptr<RECEIVE_MAIL_RUN> run(new (std::nothrow) RECEIVE_MAIL_RUN(this, WorkerTie()));
     if (!run) {
         ReportAllocFailure();
         FinalRecord()->SetResultCode(ResultError);
         return PollEnd;
     }
     run->Run();
-    return PollEnd;
+    const bool letGo = run->LetGo();
+    run.reset();
+    return letGo ? kWorkerLetGo : PollEnd;
 }

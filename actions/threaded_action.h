@@ -44,8 +44,9 @@ public:
     // How long Kill waits for a worker to end by itself.
     static constexpr uint32_t kStopWaitMs = kStopBoundMs;
 
-    // What RunWorker answers when it has let go of the object (see
-    // LetWorkerGo): nothing of the object is touched after it returns.
+    // What RunWorker answers when it has been let go of the object (see
+    // LetWorkerGo and WorkerTie): nothing of the object is touched after it
+    // returns.
     static constexpr int kWorkerLetGo = -1;
 
 protected:
@@ -74,6 +75,7 @@ protected:
     // reference is held until its thread ends): around a call that the stop
     // cannot end it steps out, and answers kWorkerLetGo when StepIn fails.
     WORKER_TIE* WorkerTie() const { return tie_; }
+
     // RunState as the worker last stored it (acquire).
     int WorkerState() const { return runState_.load(std::memory_order_acquire); }
 

@@ -20,11 +20,8 @@ public:
         // needs its tie, and the object may be gone by then.
         WORKER_TIE* tie = action->tie_;
         int state = action->RunWorker();
-        if (state == THREADED_ACTION::kWorkerLetGo) {
-            tie->Release();
-            return 0;
-        }
         tie->Release();
+        if (state == THREADED_ACTION::kWorkerLetGo) return 0;
         // A stopped run's end belongs to Kill, which waits for this thread.
         if (action->StopRequested()) return 0;
         action->runState_.store(state, std::memory_order_release);

@@ -39,20 +39,3 @@ private:
     std::atomic<int> place_{Inside};
     std::atomic<bool> stopAsked_{false};
 };
-
-// Holds a reference for a scope.
-class WORKER_TIE_REF {
-public:
-    explicit WORKER_TIE_REF(WORKER_TIE* tie) : tie_(tie) {
-        if (tie_ != nullptr) tie_->AddRef();
-    }
-    ~WORKER_TIE_REF() {
-        if (tie_ != nullptr) tie_->Release();
-    }
-    WORKER_TIE_REF(const WORKER_TIE_REF&) = delete;
-    WORKER_TIE_REF& operator=(const WORKER_TIE_REF&) = delete;
-    WORKER_TIE* get() const { return tie_; }
-
-private:
-    WORKER_TIE* tie_;
-};

@@ -10,6 +10,7 @@
 #include "engine/service_host.h"
 #include "engine/service_names.h"
 #include "engine/service_status.h"
+#include "engine/service_wake.h"
 
 namespace {
 
@@ -33,6 +34,9 @@ void WINAPI ServiceCtrlHandler(DWORD control) {
     switch (control) {
         case SERVICE_CONTROL_STOP:
             ReportServiceStatus(ServiceStopPending, 0, 3000);
+            // The loop acts on the stop at once, not at its next whole
+            // second, which would cost the stop up to a second of its bound.
+            WakeServiceLoop();
             break;
         case SERVICE_CONTROL_PAUSE:
             ReportServiceStatus(ServicePausePending, 0, 3000);
