@@ -259,10 +259,9 @@ TEST_F(ServiceStop, OneStopEndsEveryStuckWorkerWithinOneBound) {
     ExpectTicksThenAPromptStop();
 }
 
-// A send to a server that no longer reads ends at its stop only where the
-// mail socket's sends wait with a bound and see the stop; until then the
-// stop ends those workers by force after its shared wait.
-TEST_F(ServiceStop, DISABLED_SendMailsStuckInASendStopWithTheRest) {
+// A send to a server that no longer reads sees its stop like every other
+// wait of a worker, so the mails stuck in a send end within the same bound.
+TEST_F(ServiceStop, SendMailsStuckInASendStopWithTheRest) {
     THAW_AT_END thaw;
     StartAndGetStuck(true);
     ExpectTicksThenAPromptStop();
