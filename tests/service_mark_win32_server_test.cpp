@@ -80,15 +80,10 @@ class ServiceMark : public InstalledServiceFixture {
 protected:
     void SetUp() override {
         ServiceFixture::SetUp();
-        const std::string dir = Env("PLM_SERVICE_ODBC_DIR");
-        ASSERT_FALSE(dir.empty()) << "run through ctest: the build names the ODBC files";
-        ASSERT_TRUE(WritePostgresDataSource(dir));
-        PLAIN_CONNECTION db;
-        ASSERT_TRUE(db.ok()) << "PostgreSQL does not answer on 127.0.0.1:" << kPostgresPort;
-        for (const char* sql : {"DROP TABLE IF EXISTS notes", "CREATE TABLE notes(tag TEXT, txt TEXT)",
-                                "DROP TABLE IF EXISTS victim", "CREATE TABLE victim(id INTEGER)",
-                                "INSERT INTO victim VALUES(1)"})
-            ASSERT_TRUE(db.Run(sql)) << sql;
+        ASSERT_EQ(PrepareServiceDatabase({"DROP TABLE IF EXISTS notes", "CREATE TABLE notes(tag TEXT, txt TEXT)",
+                                          "DROP TABLE IF EXISTS victim", "CREATE TABLE victim(id INTEGER)",
+                                          "INSERT INTO victim VALUES(1)"}),
+                  "");
     }
 };
 
