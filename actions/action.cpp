@@ -3,10 +3,8 @@
 #include <cstring>
 
 #include "engine/list_attribute.h"
-#include "engine/path_confinement.h"
 #include "engine/process_wide_lists.h"
 #include "engine/run_context.h"
-#include "engine/substituted_text.h"
 #include "foundation/scrambler.h"
 #include "foundation/strings.h"
 #include "foundation/xml/xml_element.h"
@@ -72,21 +70,4 @@ void SetPasswordAttribute(const char* scrambled, char* field, int capacity) {
 
 bool NamesProcessWideVariable(const char* qualifier, const char* name) {
     return IsBlank(qualifier) && ProcessWideListFor(name) != nullptr;
-}
-
-int ExpandPath(OBJECT* object, RUN_CONTEXT* context, const char* text, char* out, int capacity,
-               VALUE_ORIGIN* origin) {
-    RUN_CONTEXT empty;
-    SUBSTITUTED_TEXT expanded;
-    int rc = (context != nullptr ? context : &empty)->ExpandMarked(text, &expanded);
-    if (rc != 0) return rc;
-    if (CheckPathConfinement(expanded.Text(), expanded.Mask()) != PathConfined) {
-        object->ReportRun(3, "PathLeavesFolder", context, expanded.Text());
-        return kPathRefused;
-    }
-    // A cut path could name another file: it does not fit, so it fails.
-    if (capacity <= 0 || expanded.Length() > capacity - 1) return -3;
-    CopyBounded(out, expanded.Text(), capacity);
-    if (origin != nullptr) *origin = expanded.HoldsOutside() ? OriginOutside : OriginTaskPool;
-    return 0;
 }

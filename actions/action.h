@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "engine/object.h"
-#include "engine/variable.h"
+#include "engine/path_confinement.h"
 
 class ACTION : public OBJECT {
 public:
@@ -25,20 +25,6 @@ protected:
     // Nothing happens without a context.
     bool StoreRunResult(RUN_CONTEXT* context, int32_t resultCode);
 };
-
-// The one way a text of a path-taking attribute or row becomes a path:
-// expanded with the context; where the pool's own text comes before outside
-// text, the outside text must keep the path below the folder that text
-// names (CheckPathConfinement), else the path is refused with a level-3
-// PathLeavesFolder report of the object naming it. Answers 0, -1 (the
-// expansion bound, reported), -2 (memory), -3 (does not fit; the caller
-// reports PathTooLong as its own rules say) or -5 (refused); out is left as
-// it was on failure and may be the text itself. *origin, when asked for,
-// says whether the path holds outside text: an output that shows it carries
-// the mark.
-int ExpandPath(OBJECT* object, RUN_CONTEXT* context, const char* text, char* out, int capacity,
-               VALUE_ORIGIN* origin = nullptr);
-constexpr int kPathRefused = -5;
 
 // Whether an output named from outside (an XML attribute, a database column)
 // would land in a process-wide list: with a blank qualifier a name such as
