@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "engine/object.h"
+#include "engine/path_confinement.h"
 
 class ACTION : public OBJECT {
 public:

@@ -90,6 +90,45 @@ TEST(ActionOutputs, ResetKeepsTheCurrentRunContext) {
     EXPECT_EQ(action.CurrentRunContext(), &context);
 }
 
+// Where the pool's own text comes first, outside text may not take the
+// path out of the folder that text names; a path it begins is the pool's
+// whole choice, and the pool's own texts are never restricted.
+TEST(ActionPath, OutsideTextThatWouldLeaveThePoolsFolderIsRefused) {
+    const struct {
+        const char* line;
+        const char* text;
+        int rc;
+        const char* path;
+        VALUE_ORIGIN origin;
+    } cases[] = {
+        {"..\\..\\x", "{Work}\\drop\\{Line}.txt", kPathRefused, "kept", OriginTaskPool},
+        {"\\\\host\\share\\x", "{Work}\\drop\\{Line}", kPathRefused, "kept", OriginTaskPool},
+        {"sub\\x", "{Work}\\drop\\{Line}.txt", 0, "C:\\w\\drop\\sub\\x.txt", OriginOutside},
+        {"C:\\x", "{Line}", 0, "C:\\x", OriginOutside},
+        {"x", "{Work}\\..\\up", 0, "C:\\w\\..\\up", OriginTaskPool},
+        {"x", "{Work}\\{Line}\\a-name-that-does-not-fit", -3, "kept", OriginTaskPool},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + " in " + c.text);
+        actiontest::REPORT_LOG log;
+        FINISHING_ACTION action(&log);
+        RUN_CONTEXT context;
+        context.SetTextVariable("Work", "C:\\w");
+        context.SetTextVariable("Line", c.line, OriginOutside);
+        char buffer[24] = "kept";
+        VALUE_ORIGIN origin = OriginTaskPool;
+        EXPECT_EQ(ExpandPath(&action, &context, c.text, buffer, sizeof buffer, &origin), c.rc);
+        EXPECT_STREQ(buffer, c.path);
+        EXPECT_EQ(origin, c.origin);
+        const std::vector<actiontest::REPORT> refused = log.WithKey("PathLeavesFolder");
+        ASSERT_EQ(refused.size(), c.rc == kPathRefused ? 1u : 0u);
+        if (!refused.empty()) {
+            EXPECT_EQ(refused[0].level, 3);
+            EXPECT_NE(refused[0].inserts[0].find("C:\\w\\drop\\"), std::string::npos);
+        }
+    }
+}
+
 TEST(ListAttribute, RowsAndColumnsBecomeOneText) {
     struct CASE {
         const char* element;

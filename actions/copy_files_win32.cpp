@@ -219,7 +219,7 @@ bool COPY_FILES_RUN::TakeDirectory(const char* start, int length, char* out) {
     if (length > kPathCapacity - 1) {
         result = -3;
     } else if (action_->CurrentRunContext() != nullptr) {
-        result = action_->CurrentRunContext()->ExpandVariablesInPlace(out, kPathCapacity);
+        result = ExpandPath(action_, action_->CurrentRunContext(), out, out, kPathCapacity);
     }
     // Other failures of the expansion have been reported where they arose.
     if (result == -3) Report(3, "PathTooLong", out);
@@ -442,6 +442,10 @@ void COPY_FILES_RUN::StoreOutputs() {
     context->SetOutputLong(q, "FilesNotCopied", failed_);
     context->SetOutputLong(q, "TotalKbCopied", static_cast<int32_t>(copiedBytes_ / 1024));
     context->SetOutputLong(q, "TotalMbCopied", static_cast<int32_t>(copiedBytes_ / 1024 / 1024));
-    context->SetOutputText(q, "FileNamesNotCopied", failedNames_ != nullptr ? failedNames_->Text() : "");
-    context->SetOutputText(q, "FileNamesCopied", copiedNames_ != nullptr ? copiedNames_->Text() : "");
+    // Names found on disk are outside text: a file may be named after a line
+    // that a pool read, or dropped in by anyone.
+    context->SetOutputText(q, "FileNamesNotCopied", failedNames_ != nullptr ? failedNames_->Text() : "",
+                           OriginOutside);
+    context->SetOutputText(q, "FileNamesCopied", copiedNames_ != nullptr ? copiedNames_->Text() : "",
+                           OriginOutside);
 }

@@ -316,6 +316,9 @@ TEST_F(CopyFiles, OutputsCountSizesAndAnEmptyListIsOk) {
     std::string copied = OutputText(own, "Q.FileNamesCopied");
     EXPECT_TRUE(copied == src + "\\a.bin\r\n" + src + "\\b.bin" || copied == src + "\\b.bin\r\n" + src + "\\a.bin")
         << copied;
+    // Names found on disk are outside text.
+    EXPECT_EQ(own.FindVariable("Q.FileNamesCopied")->Origin(), OriginOutside);
+    EXPECT_EQ(own.FindVariable("Q.FileNamesNotCopied")->Origin(), OriginOutside);
 
     log.Clear();
     RUN_CONTEXT empty;

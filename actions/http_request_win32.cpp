@@ -63,6 +63,9 @@ private:
     char timeoutText_[kHttpTimeoutCapacity] = "";
     int32_t timeout_ = 0;
     NETVANE_HTTP_HEADER header_ = {};
+    // Whether protocol and host hold outside text: from the expanded URL,
+    // or from a server's redirection.
+    VALUE_ORIGIN targetOrigin_ = OriginTaskPool;
 };
 
 int ACTION_HTTP_REQUEST::RunWorker() {
@@ -84,7 +87,7 @@ int ACTION_HTTP_REQUEST::RunWorker() {
 }
 
 bool HTTP_REQUEST_RUN::CheckInputs() {
-    if (context_ == nullptr || context_->ExpandVariablesInto(action_->url_, url_, sizeof url_) != 0)
+    if (context_ == nullptr || context_->ExpandVariablesInto(action_->url_, url_, sizeof url_, &targetOrigin_) != 0)
         CopyBounded(url_, context_ == nullptr ? action_->url_ : "", sizeof url_);
     char number[kNumberCapacity];
     if (SplitUrl(url_, protocol_, sizeof protocol_, host_, sizeof host_, &port_, path_,
@@ -123,6 +126,7 @@ bool HTTP_REQUEST_RUN::CheckInputs() {
 bool HTTP_REQUEST_RUN::FollowRedirection(const NETVANE_HTTP_HEADER& header) {
     const char* location = header.Location;
     if (strstr(location, "://") != nullptr) {
+        targetOrigin_ = OriginOutside;
         return SplitUrl(location, protocol_, sizeof protocol_, host_, sizeof host_, &port_, path_,
                         sizeof path_) == 0 &&
                !IsBlank(host_);
@@ -166,8 +170,8 @@ void HTTP_REQUEST_RUN::WriteOutputs(const char* body) {
     context_->SetOutputText(q, "HttpContent", body, OriginOutside);
     context_->SetOutputLong(q, "HttpSize", static_cast<int32_t>(strlen(body)));
     context_->SetOutputText(q, "HttpUrl", action_->url_);
-    context_->SetOutputText(q, "HttpProtocol", protocol_);
-    context_->SetOutputText(q, "HttpServer", host_);
+    context_->SetOutputText(q, "HttpProtocol", protocol_, targetOrigin_);
+    context_->SetOutputText(q, "HttpServer", host_, targetOrigin_);
     context_->SetOutputLong(q, "HttpPort", port_);
 }
 

@@ -39,7 +39,7 @@ bool TakeListedDirectory(OBJECT* object, const char* start, int length, int rowN
     if (length > kListedPathCapacity - 1) {
         result = -3;
     } else if (object->CurrentRunContext() != nullptr) {
-        result = object->CurrentRunContext()->ExpandVariablesInPlace(out, kListedPathCapacity);
+        result = ExpandPath(object, object->CurrentRunContext(), out, out, kListedPathCapacity);
     }
     if (result == -3) {
         object->ReportRun(3, "PathTooLong", object->CurrentRunContext(), out);

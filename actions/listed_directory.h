@@ -36,10 +36,11 @@ struct WALK_ATTRIBUTES {
 
 // Takes one row (length bytes at start) as the directory to walk, expanded
 // with the object's current run context, into out (kListedPathCapacity).
-// A blank directory would stand for the root of the current drive, and a
-// path cut to fit would name another directory: both are refused with a
-// level-3 report (DirectoryNameEmpty with the row number, PathTooLong) and
-// the answer false.
+// A blank directory would stand for the root of the current drive, a path
+// cut to fit would name another directory, and outside text may not lead a
+// row out of the pool's folder (ExpandPath): each is refused with a level-3
+// report (DirectoryNameEmpty with the row number, PathTooLong,
+// PathLeavesFolder) and the answer false.
 bool TakeListedDirectory(OBJECT* object, const char* start, int length, int rowNumber, char* out);
 
 // out := root, then "\" and subdir when there is one, then "\" and name when

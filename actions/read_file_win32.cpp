@@ -23,14 +23,19 @@ void ACTION_READ_FILE::Execute(RUN_CONTEXT* context) {
     // A path that does not fit is refused rather than cut: the cut path
     // could name another file.
     char path[kPathCapacity] = "";
-    int expanded = source->ExpandVariablesInto(file_, path, sizeof path);
+    VALUE_ORIGIN pathOrigin = OriginTaskPool;
+    int expanded = ExpandPath(this, source, file_, path, sizeof path, &pathOrigin);
     if (expanded != 0) path[0] = '\0';
     if (context != nullptr) {
         if (ClearVarsFlag() != 0) context->ClearVariables();
-        if (CreateVarsFlag() != 0) context->SetOutputText(Qualifier(), "FileName", path);
+        if (CreateVarsFlag() != 0) context->SetOutputText(Qualifier(), "FileName", path, pathOrigin);
     }
     if (expanded == -3) {
         Fail(context, "PathTooLong", file_);
+        return;
+    }
+    if (expanded == kPathRefused) {
+        Fail(context, nullptr, file_);
         return;
     }
     if (IsBlank(path)) {

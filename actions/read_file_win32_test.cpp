@@ -188,6 +188,8 @@ TEST_F(ReadFile, FailuresReportAndEndWithError) {
         {"{Dir}", "firstline", "FileShare", dir.path(), dir.path()},
         // A path too long for its buffer is refused, not cut.
         {longName.c_str(), "entire", "PathTooLong", longName, ""},
+        // A line from outside may not lead the path out of the pool's folder.
+        {"{Dir}\\{Line}", "entire", "PathLeavesFolder", dir.path() + "\\..\\abc.txt", ""},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.key);
@@ -195,6 +197,7 @@ TEST_F(ReadFile, FailuresReportAndEndWithError) {
         ACTION_READ_FILE fresh(&reports);
         RUN_CONTEXT run;
         run.SetTextVariable("Dir", dir.path().c_str());
+        run.SetTextVariable("Line", "..\\abc.txt", OriginOutside);
         fresh.SetAttributeByName("File", c.file);
         fresh.SetAttributeByName("Mode", c.mode);
         fresh.Execute(&run);

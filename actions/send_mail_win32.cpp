@@ -468,7 +468,12 @@ MESSAGE_SENT SEND_MAIL_RUN::SendAttachments(MAIL_SOCKET s) {
         // A trailing line end leaves an empty line, which names no file.
         if (line[0] == '\0') continue;
         char path[kAttachmentCapacity];
-        Expand(line, kAttachmentCapacity - 1, path, sizeof path);
+        // A refused path ends the mail before its part begins: the file is
+        // never read. A path too long for the buffer is cut, as ever.
+        const int expanded = context_ != nullptr ? ExpandPath(action_, context_, line, path, sizeof path) : -3;
+        if (expanded == kPathRefused) return false;
+        if (expanded == -3) Expand(line, kAttachmentCapacity - 1, path, sizeof path);
+        if (expanded != 0 && expanded != -3) path[0] = '\0';
         BlankLineBreaks(path);
         char fileName[kAttachmentCapacity];
         CopyBounded(fileName, path, sizeof fileName);

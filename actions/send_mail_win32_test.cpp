@@ -256,20 +256,36 @@ TEST(SendMail, AttachmentsAsPartsAndAMissingOne) {
                            "Content-Transfer-Encoding: base64\r\n\r\nYWJj\r\n--" + name + "--\r\n\r\n.\r\n"),
                   std::string::npos);
     }
-    PEER peer({{Say("220 ready\r\n"), Hear(), Say("250 hi\r\n"), Hear(), Say("250 ok\r\n"), Hear(),
-                Say("250 ok\r\n"), Hear(), Say("354 go\r\n")}});
-    RUN run(peer.port(), "<RECIPIENTS><RECIP Address=\"a@x\"/></RECIPIENTS>");
-    run.Set(SendMailAttrSender, "s@x");
-    run.Set(SendMailAttrAttachment, dir.join("missing.txt").c_str());
-    run.Go();
-    EXPECT_EQ(run.context.ResultCode(), ResultError);
-    EXPECT_EQ(run.Long("ServerResponse"), 0);
-    std::vector<actiontest::REPORT> failed = run.owner.WithKey("SendingFile");
-    ASSERT_EQ(failed.size(), 1u);
-    EXPECT_EQ(failed[0].inserts[0], dir.join("missing.txt"));
-    std::string got = peer.received(0);
-    EXPECT_EQ(got.find("\r\n.\r\n"), std::string::npos);
-    EXPECT_EQ(got.find("QUIT"), std::string::npos);
+    // A file that cannot be read, or a path that a line from outside leads
+    // out of the pool's folder, ends the mail before its final dot.
+    const struct {
+        std::string attachment;
+        const char* key;
+        std::string insert;
+    } failures[] = {
+        {dir.join("missing.txt"), "SendingFile", dir.join("missing.txt")},
+        {"{Dir}\\{Line}", "PathLeavesFolder", dir.path() + "\\..\\secret.txt"},
+    };
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.key);
+        PEER peer({{Say("220 ready\r\n"), Hear(), Say("250 hi\r\n"), Hear(), Say("250 ok\r\n"), Hear(),
+                    Say("250 ok\r\n"), Hear(), Say("354 go\r\n")}});
+        RUN run(peer.port(), "<RECIPIENTS><RECIP Address=\"a@x\"/></RECIPIENTS>");
+        run.Set(SendMailAttrSender, "s@x");
+        run.Set(SendMailAttrAttachment, f.attachment.c_str());
+        run.context.SetTextVariable("Dir", dir.path().c_str());
+        run.context.SetTextVariable("Line", "..\\secret.txt", OriginOutside);
+        run.Go();
+        EXPECT_EQ(run.context.ResultCode(), ResultError);
+        EXPECT_EQ(run.Long("ServerResponse"), 0);
+        std::vector<actiontest::REPORT> failed = run.owner.WithKey(f.key);
+        ASSERT_EQ(failed.size(), 1u);
+        EXPECT_EQ(failed[0].inserts[0], f.insert);
+        std::string got = peer.received(0);
+        EXPECT_EQ(got.find("\r\n.\r\n"), std::string::npos);
+        EXPECT_EQ(got.find("QUIT"), std::string::npos);
+        EXPECT_EQ(got.find("secret.txt"), std::string::npos);
+    }
 }
 
 class REGISTRY_ROOT {

@@ -40,9 +40,14 @@ void ACTION_WRITE_FILE::Execute(RUN_CONTEXT* context) {
     RUN_CONTEXT* source = context != nullptr ? context : &empty;
 
     char path[kPathCapacity] = "";
-    int expanded = source->ExpandVariablesInto(file_, path, sizeof path);
+    VALUE_ORIGIN pathOrigin = OriginTaskPool;
+    int expanded = ExpandPath(this, source, file_, path, sizeof path, &pathOrigin);
     if (expanded == -3) {
         Fail(context, "PathTooLong", file_);
+        return;
+    }
+    if (expanded == kPathRefused) {
+        if (context != nullptr) context->SetResultCode(ResultError);
         return;
     }
     if (expanded != 0) path[0] = '\0';
@@ -77,7 +82,7 @@ void ACTION_WRITE_FILE::Execute(RUN_CONTEXT* context) {
         return;
     }
     if (!StoreRunResult(context, ResultOk)) return;
-    context->SetOutputText(Qualifier(), "FileName", path);
+    context->SetOutputText(Qualifier(), "FileName", path, pathOrigin);
     context->SetOutputLong(Qualifier(), "FileSize", size);
 }
 

@@ -33,6 +33,9 @@ protected:
 
     void SetUp() override {
         context.SetTextVariable("Kept", "1");
+        context.SetTextVariable("Dir", dir.path().c_str());
+        context.SetTextVariable("Line", "..\\escaped", OriginOutside);
+        context.SetTextVariable("Name", "x'); --", OriginOutside);
         context.SetBlobVariable("B", "a\0b", 3);
     }
 
@@ -85,11 +88,13 @@ TEST_F(WriteFile, FailuresAreReportedAndTouchNoVariable) {
     struct CASE {
         std::string file;
         const char* key;
-        bool pathInsert;
+        std::string insert;
     } cases[] = {
-        {"  ", "FileNameEmpty", false},
-        {dir.join("missing\\out.txt"), "FileExistsNot", true},
-        {dir.join(std::string(600, 'x')), "PathTooLong", true},
+        {"  ", "FileNameEmpty", ""},
+        {dir.join("missing\\out.txt"), "FileExistsNot", dir.join("missing\\out.txt")},
+        {dir.join(std::string(600, 'x')), "PathTooLong", dir.join(std::string(600, 'x'))},
+        // A line from outside may not lead the file out of the pool's folder.
+        {"{Dir}\\{Line}.txt", "PathLeavesFolder", dir.path() + "\\..\\escaped.txt"},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.key);
@@ -103,7 +108,29 @@ TEST_F(WriteFile, FailuresAreReportedAndTouchNoVariable) {
         ASSERT_EQ(reports.size(), 1u);
         EXPECT_EQ(reports[0].key, c.key);
         EXPECT_EQ(reports[0].level, 3);
-        EXPECT_EQ(reports[0].inserts[0], c.pathInsert ? c.file : "");
+        EXPECT_EQ(reports[0].inserts[0], c.insert);
+    }
+    EXPECT_EQ(GetFileAttributesA((dir.path() + "\\..\\escaped.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// A file name built from outside text is outside text itself: a later
+// statement or path must treat it as such.
+TEST_F(WriteFile, AFileNameBuiltFromOutsideTextCarriesTheMark) {
+    const struct {
+        const char* file;
+        std::string path;
+        VALUE_ORIGIN origin;
+    } cases[] = {
+        {"{Dir}\\{Name}.txt", dir.join("x'); --.txt"), OriginOutside},
+        {"{Dir}\\own.txt", dir.join("own.txt"), OriginTaskPool},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Run("", File(c.file) + "<Text>t</Text>");
+        EXPECT_EQ(context.ResultCode(), ResultOk);
+        ASSERT_NE(context.FindVariable("FileName"), nullptr);
+        EXPECT_EQ(ReadFile(c.path), "t");
+        EXPECT_EQ(context.FindVariable("FileName")->Origin(), c.origin);
     }
 }
 

@@ -69,14 +69,15 @@ void ACTION_WRITE_LOG::Execute(RUN_CONTEXT* context) {
     ReleaseString(expanded);
     char path[kPathCapacity];
     CopyBounded(path, file_, sizeof path);
-    int pathResult = source->ExpandVariablesInto(file_, path, sizeof path);
+    VALUE_ORIGIN pathOrigin = OriginTaskPool;
+    int pathResult = ExpandPath(this, source, file_, path, sizeof path, &pathOrigin);
 
     if (context != nullptr) {
         if (ClearVarsFlag() != 0) context->ClearVariables();
         if (CreateVarsFlag() != 0) {
             char destName[16];
             WriteLogDestName(dest_, destName, sizeof destName);
-            context->SetOutputText(Qualifier(), "LogFile", path);
+            context->SetOutputText(Qualifier(), "LogFile", path, pathOrigin);
             context->SetOutputText(Qualifier(), "LogDest", destName);
         }
     }

@@ -113,6 +113,29 @@ TEST_F(WriteLog, AnUnwritablePathFailsAfterTheOutputsAreSet) {
     ASSERT_EQ(log.WithKey("PathTooLong").size(), 1u);
 }
 
+// The log file's name follows the outside text it was built from: refused
+// where that text would leave the pool's folder, marked where it stays.
+TEST_F(WriteLog, ALogFileNamedByOutsideTextStaysInThePoolsFolder) {
+    const struct {
+        const char* line;
+        int32_t result;
+        std::string written;
+    } cases[] = {
+        {"..\\escaped", ResultError, dir.join("escaped.log")},
+        {"kept", ResultOk, dir.join("logs\\kept.log")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        log.Clear();
+        context.SetTextVariable("Line", c.line, OriginOutside);
+        Run("Dest=\"file\"", "<File>" + dir.join("logs\\{Line}.log") + "</File><Text>t</Text>");
+        EXPECT_EQ(context.ResultCode(), c.result);
+        EXPECT_EQ(GetFileAttributesA(c.written.c_str()) != INVALID_FILE_ATTRIBUTES, c.result == ResultOk);
+        EXPECT_EQ(log.WithKey("PathLeavesFolder").size(), c.result == ResultOk ? 0u : 1u);
+    }
+    EXPECT_EQ(context.FindVariable("LogFile")->Origin(), OriginOutside);
+}
+
 TEST_F(WriteLog, AnEventLogEntryTakesTheClassAsItsType) {
     struct CASE {
         const char* cls;

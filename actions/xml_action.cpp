@@ -100,11 +100,12 @@ void ACTION_XML::Execute(RUN_CONTEXT* context) {
     char tag[kDataTagCapacity];
     CopyBounded(tag, dataTag_, sizeof tag);
     // A tag that cannot be expanded stays as written.
-    source->ExpandVariablesInPlace(tag, sizeof tag);
+    VALUE_ORIGIN tagOrigin = OriginTaskPool;
+    source->ExpandVariablesInPlace(tag, sizeof tag, &tagOrigin);
 
     if (context != nullptr) {
         if (ClearVarsFlag() != 0) context->ClearVariables();
-        if (CreateVarsFlag() != 0) context->SetOutputText(Qualifier(), "DataTag", tag);
+        if (CreateVarsFlag() != 0) context->SetOutputText(Qualifier(), "DataTag", tag, tagOrigin);
     }
     if (IsBlank(content)) {
         ReleaseString(content);

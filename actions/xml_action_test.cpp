@@ -188,6 +188,15 @@ TEST(XmlAction, QualifierClearVarsAndCreateVars) {
     EXPECT_EQ(TextOf(f.context, "X.ROW"), "first");
     EXPECT_EQ(TextOf(f.context, "X.id.int"), "7");
     EXPECT_EQ(TextOf(f.context, "X.RecordNr"), "1");
+    EXPECT_EQ(f.context.FindVariable("X.DataTag")->Origin(), OriginTaskPool);
+
+    // A tag built from outside text is shown with the outside mark.
+    XML_FIXTURE o(kRows, "{Tag}", "0");
+    o.action.SetAttributeByName("Qualifier", "X");
+    o.context.SetTextVariable("Tag", "ROW", OriginOutside);
+    o.action.Execute(&o.context);
+    EXPECT_EQ(TextOf(o.context, "X.DataTag"), "ROW");
+    EXPECT_EQ(o.context.FindVariable("X.DataTag")->Origin(), OriginOutside);
 
     // Without CreateVars records are counted and results set, nothing written.
     XML_FIXTURE g(kRows, "ROW", "1");

@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/object.h"
+#include "engine/run_context.h"
+#include "engine/substituted_text.h"
+#include "foundation/strings.h"
 #include "foundation/text_span.h"
 
 namespace {
@@ -84,4 +88,21 @@ PATH_CONFINEMENT CheckPathConfinement(const char* path, const unsigned char* mas
         from = to + 1;
     }
     return PathConfined;
+}
+
+int ExpandPath(OBJECT* object, RUN_CONTEXT* context, const char* text, char* out, int capacity,
+               VALUE_ORIGIN* origin) {
+    RUN_CONTEXT empty;
+    SUBSTITUTED_TEXT expanded;
+    int rc = (context != nullptr ? context : &empty)->ExpandMarked(text, &expanded);
+    if (rc != 0) return rc;
+    if (CheckPathConfinement(expanded.Text(), expanded.Mask()) != PathConfined) {
+        object->ReportRun(3, "PathLeavesFolder", context, expanded.Text());
+        return kPathRefused;
+    }
+    // A cut path could name another file: it does not fit, so it fails.
+    if (capacity <= 0 || expanded.Length() > capacity - 1) return -3;
+    CopyBounded(out, expanded.Text(), capacity);
+    if (origin != nullptr) *origin = expanded.HoldsOutside() ? OriginOutside : OriginTaskPool;
+    return 0;
 }

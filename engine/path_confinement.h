@@ -4,6 +4,11 @@
 // operating-system call, the same answer on every build.
 #pragma once
 
+#include "engine/variable.h"
+
+class OBJECT;
+class RUN_CONTEXT;
+
 enum PATH_CONFINEMENT {
     PathConfined = 0,
     // A ".." of outside text climbs above the folder the pool's part names.
@@ -23,3 +28,17 @@ enum PATH_CONFINEMENT {
 // path without outside text. The folder the pool's part names ends at the
 // last "\" or "/" before the first outside character.
 PATH_CONFINEMENT CheckPathConfinement(const char* path, const unsigned char* mask);
+
+// The one way a text of a path-taking attribute or row becomes a path:
+// expanded with the context; where the pool's own text comes before outside
+// text, the outside text must keep the path below the folder that text
+// names (CheckPathConfinement), else the path is refused with a level-3
+// PathLeavesFolder report of the object naming it. Answers 0, -1 (the
+// expansion bound, reported), -2 (memory), -3 (does not fit; the caller
+// reports PathTooLong as its own rules say) or -5 (refused); out is left as
+// it was on failure and may be the text itself. *origin, when asked for,
+// says whether the path holds outside text: an output that shows it carries
+// the mark.
+int ExpandPath(OBJECT* object, RUN_CONTEXT* context, const char* text, char* out, int capacity,
+               VALUE_ORIGIN* origin = nullptr);
+constexpr int kPathRefused = -5;

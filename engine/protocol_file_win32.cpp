@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/object.h"
+#include "engine/path_confinement.h"
 #include "engine/run_context.h"
 #include "foundation/catalogue.h"
 #include "foundation/clock.h"
@@ -23,12 +24,14 @@ void OBJECT::OpenProtocolFile() {
     CloseProtocolFile();
     if (IsBlank(protocolFile_)) return;
     // A path cut to the buffer, or left with its references unexpanded,
-    // would name another file: such a run writes no protocol at all.
+    // would name another file: such a run writes no protocol at all. One
+    // that outside text leads out of the pool's folder has been reported.
     char path[kProtocolPathCapacity];
-    bool fits = currentContext_ != nullptr
-                    ? currentContext_->ExpandVariablesInto(protocolFile_, path, sizeof path) == 0
-                    : strlen(protocolFile_) < sizeof path;
-    if (!fits) {
+    const int expanded = currentContext_ != nullptr
+                             ? ExpandPath(this, currentContext_, protocolFile_, path, sizeof path)
+                             : (strlen(protocolFile_) < sizeof path ? 0 : -3);
+    if (expanded == kPathRefused) return;
+    if (expanded != 0) {
         ReportRun(3, "ProtocolFileCreateFailed", currentContext_, protocolFile_);
         return;
     }

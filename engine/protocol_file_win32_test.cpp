@@ -79,14 +79,21 @@ TEST(ProtocolFile, APathThatDoesNotFitCreatesNoOtherFile) {
     testsupport::TempDir dir;
     RUN_CONTEXT context;
     ASSERT_EQ(context.SetTextVariable("Long", std::string(600, 'x').c_str()), 0);
+    ASSERT_EQ(context.SetTextVariable("Line", "..\\..\\p", OriginOutside), 0);
     struct CASE {
         const char* what;
         std::string stored;
         RUN_CONTEXT* context;
+        const char* key;
+        std::string insert;
     };
     const CASE cases[] = {
-        {"expanded past the buffer", dir.join("p-{Long}.txt"), &context},
-        {"stored past the buffer", dir.join(std::string(600, 'y') + ".txt"), nullptr},
+        {"expanded past the buffer", dir.join("p-{Long}.txt"), &context, "ProtocolFileCreateFailed",
+         dir.join("p-{Long}.txt")},
+        {"stored past the buffer", dir.join(std::string(600, 'y') + ".txt"), nullptr, "ProtocolFileCreateFailed",
+         dir.join(std::string(600, 'y') + ".txt")},
+        {"led out of its folder by outside text", dir.join("logs\\{Line}.txt"), &context, "PathLeavesFolder",
+         dir.join("logs\\..\\..\\p.txt")},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.what);
@@ -97,11 +104,12 @@ TEST(ProtocolFile, APathThatDoesNotFitCreatesNoOtherFile) {
         object.OpenProtocolFile();
         ASSERT_EQ(pool.reports.size(), 1u);
         EXPECT_EQ(pool.reports[0].level, 3);
-        EXPECT_EQ(pool.reports[0].key, "ProtocolFileCreateFailed");
-        EXPECT_EQ(pool.reports[0].insert1, c.stored);
+        EXPECT_EQ(pool.reports[0].key, c.key);
+        EXPECT_EQ(pool.reports[0].insert1, c.insert);
         object.WriteProtocolLine("Anything");
         object.CloseProtocolFile();
     }
+    EXPECT_EQ(PathExists(dir.join("..\\p.txt").c_str()), 0);
     // Neither the unexpanded nor a cut name was created.
     char listing[4096];
     EXPECT_EQ(ListMatchingFiles(dir.path().c_str(), "*", '\n', listing, sizeof listing), 0);

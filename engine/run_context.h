@@ -114,15 +114,6 @@ public:
     // ExpandVariables, or one pass, as ExpandOnce. 0, -1 or -2 as above.
     int ExpandMarked(const char* text, SUBSTITUTED_TEXT* out);
     int ExpandOnceMarked(const char* text, SUBSTITUTED_TEXT* out);
-    // The expansion of a text that names a file or folder. Where the task
-    // pool's own text comes before outside text, the outside text must keep
-    // the path below that part (CheckPathConfinement): otherwise the answer
-    // is -5, reported at level 3 in the run's object (PathLeavesFolder with
-    // the path), and the buffer is left as it was. Else as
-    // ExpandVariablesInto.
-    int ExpandPathInto(const char* text, char* buffer, int capacity,
-                       VALUE_ORIGIN* origin = nullptr);
-    int ExpandPathInPlace(char* buffer, int capacity, VALUE_ORIGIN* origin = nullptr);
     // Expands the text (up to 9999 characters) and stores it as an output;
     // answers as ExpandVariablesInPlace and stores nothing on failure.
     int SetOutputTextExpanded(const char* qualifier, const char* name, const char* text);

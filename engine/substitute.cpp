@@ -6,7 +6,6 @@
 #include "engine/alloc_report.h"
 #include "engine/name_resolution.h"
 #include "engine/report.h"
-#include "engine/path_confinement.h"
 #include "engine/run_context.h"
 #include "engine/substituted_text.h"
 #include "foundation/strings.h"
@@ -227,11 +226,6 @@ VALUE_ORIGIN OriginOf(const SUBSTITUTED_TEXT& expanded) {
     return expanded.HoldsOutside() ? OriginOutside : OriginTaskPool;
 }
 
-void ReportPathLeavesFolder(const RUN_CONTEXT* context, const char* path) {
-    ReportRunInfo(3, "PathLeavesFolder", context != nullptr ? context->RunObjectName() : nullptr,
-                  path);
-}
-
 }  // namespace
 
 bool IsVariableName(const char* text) {
@@ -286,24 +280,6 @@ int RUN_CONTEXT::ExpandVariablesInto(const char* text, char* buffer, int capacit
 
 int RUN_CONTEXT::ExpandVariablesInPlace(char* buffer, int capacity, VALUE_ORIGIN* origin) {
     return ExpandVariablesInto(buffer, buffer, capacity, origin);
-}
-
-int RUN_CONTEXT::ExpandPathInto(const char* text, char* buffer, int capacity,
-                                VALUE_ORIGIN* origin) {
-    SUBSTITUTED_TEXT expanded;
-    int rc = ExpandRepeated(this, text, &expanded);
-    if (rc != 0) return rc;
-    if (CheckPathConfinement(expanded.Text(), expanded.Mask()) != PathConfined) {
-        ReportPathLeavesFolder(this, expanded.Text());
-        return -5;
-    }
-    rc = CopyWhole(expanded, buffer, capacity);
-    if (rc == 0 && origin != nullptr) *origin = OriginOf(expanded);
-    return rc;
-}
-
-int RUN_CONTEXT::ExpandPathInPlace(char* buffer, int capacity, VALUE_ORIGIN* origin) {
-    return ExpandPathInto(buffer, buffer, capacity, origin);
 }
 
 int RUN_CONTEXT::SetOutputTextExpanded(const char* qualifier, const char* name,

@@ -14,7 +14,6 @@
 
 using variablefixture::FixedClockScope;
 using variablefixture::ProcessWideListsScope;
-using variablefixture::RECORDED_REPORT;
 using variablefixture::ReportRecorder;
 
 namespace {
@@ -326,44 +325,6 @@ TEST_F(Substitution, ExpandedTextsTellWhetherTheyHoldOutsideText) {
         ASSERT_EQ(context.SetOutputTextExpanded("Q", "DataSource", c.text), 0);
         EXPECT_EQ(context.FindVariable("Q.DataSource")->Origin(), c.origin) << c.text;
     }
-}
-
-// Where the pool's own text comes first, outside text may not take the
-// path out of the folder that text names; a path it begins is allowed.
-TEST_F(Substitution, APathExpansionRefusesOutsideTextThatLeavesThePoolsFolder) {
-    ProcessWideListsScope::AddText(ParVariableList(), "Par.Work", "C:\\w");
-    ReportRecorder recorder;
-    OBJECT writer(nullptr);
-    writer.SetObjectName("Write 1");
-    writer.Execute(&context);
-    const struct {
-        const char* line;
-        const char* text;
-        int rc;
-        const char* path;
-    } cases[] = {
-        {"..\\..\\x", "{Par.Work}\\drop\\{Line}.txt", -5, "kept"},
-        {"sub\\x", "{Par.Work}\\drop\\{Line}.txt", 0, "C:\\w\\drop\\sub\\x.txt"},
-        {"C:\\x", "{Line}", 0, "C:\\x"},
-    };
-    for (const auto& c : cases) {
-        context.SetTextVariable("Line", c.line, OriginOutside);
-        char buffer[100] = "kept";
-        VALUE_ORIGIN origin = OriginTaskPool;
-        EXPECT_EQ(context.ExpandPathInto(c.text, buffer, sizeof buffer, &origin), c.rc) << c.line;
-        EXPECT_STREQ(buffer, c.path) << c.line;
-        if (c.rc == 0) {
-            EXPECT_EQ(origin, OriginOutside) << c.line;
-        }
-    }
-    ASSERT_EQ(recorder.Count("PathLeavesFolder"), 1);
-    const RECORDED_REPORT& report = recorder.reports().back();
-    EXPECT_EQ(report.insert1, "C:\\w\\drop\\..\\..\\x.txt");
-    EXPECT_EQ(report.object, "Write 1");
-
-    char buffer[100] = "{Par.Work}\\..\\up";
-    EXPECT_EQ(context.ExpandPathInPlace(buffer, sizeof buffer), 0);
-    EXPECT_STREQ(buffer, "C:\\w\\..\\up");
 }
 
 }  // namespace

@@ -1,14 +1,17 @@
 // Expansion of attribute texts against a context whose values are fuzzed
 // too: the input is "value\0text". The value is set once as a task pool
 // value and once as an outside value, beside variables that refer to each
-// other and to themselves.
+// other and to themselves. The marked result is checked against the plain
+// one and read by the path check.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "engine/path_confinement.h"
 #include "engine/run_context.h"
 #include "engine/substitute.h"
+#include "engine/substituted_text.h"
 #include "foundation/strings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -46,7 +49,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (raw != nullptr && count > measured) abort();
     free(raw);
 
-    ReleaseString(context.ExpandVariables(text.c_str()));
+    char* plain = context.ExpandVariables(text.c_str());
+    // The marked expansion gives the same text, its mask within it, and
+    // the path check of outside text reads it without a fault.
+    SUBSTITUTED_TEXT marked;
+    if (context.ExpandMarked(text.c_str(), &marked) == 0) {
+        if (plain == nullptr || strcmp(plain, marked.Text()) != 0) abort();
+        if (marked.Length() != static_cast<int32_t>(strlen(marked.Text()))) abort();
+        if (marked.HoldsOutside() && marked.FirstOutside() < 0) abort();
+        CheckPathConfinement(marked.Text(), marked.Mask());
+    }
+    ReleaseString(plain);
 
     char buffer[64];
     CopyBounded(buffer, text.c_str(), sizeof buffer);

@@ -102,16 +102,11 @@ class ServiceOdbc : public InstalledServiceFixture {
 protected:
     void SetUp() override {
         ServiceFixture::SetUp();
-        const std::string dir = Env("PLM_SERVICE_ODBC_DIR");
-        ASSERT_FALSE(dir.empty()) << "run through ctest: the build names the ODBC files";
-        ASSERT_TRUE(WritePostgresDataSource(dir));
-        PLAIN_CONNECTION db;
-        ASSERT_TRUE(db.ok()) << "PostgreSQL does not answer on 127.0.0.1:" << kPostgresPort;
-        for (const char* sql : {"DROP TABLE IF EXISTS service_rows",
-                                "CREATE TABLE service_rows(id INTEGER, a TEXT, b TEXT, c INTEGER)",
-                                "INSERT INTO service_rows SELECT g, 'a' || g, 'b' || g, g * 2"
-                                " FROM generate_series(1, 100000) g"})
-            ASSERT_TRUE(db.Run(sql)) << sql;
+        ASSERT_EQ(PrepareServiceDatabase({"DROP TABLE IF EXISTS service_rows",
+                                          "CREATE TABLE service_rows(id INTEGER, a TEXT, b TEXT, c INTEGER)",
+                                          "INSERT INTO service_rows SELECT g, 'a' || g, 'b' || g, g * 2"
+                                          " FROM generate_series(1, 100000) g"}),
+                  "");
     }
 };
 

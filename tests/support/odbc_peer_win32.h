@@ -10,6 +10,7 @@
 #include <sqlext.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 #include "tests/support/test_support.h"
@@ -92,6 +93,21 @@ private:
     bool ok_ = false;
     bool connected_ = false;
 };
+
+// What a service test against the server does first: the data source in
+// the directory that PLM_SERVICE_ODBC_DIR names, then its own statements
+// over a plain connection. "" when all went well, else what failed.
+inline std::string PrepareServiceDatabase(std::initializer_list<const char*> statements) {
+    const std::string dir = Env("PLM_SERVICE_ODBC_DIR");
+    if (dir.empty()) return "run through ctest: the build names the ODBC files";
+    if (!WritePostgresDataSource(dir)) return "the data source could not be written";
+    PLAIN_CONNECTION db;
+    if (!db.ok()) return "PostgreSQL does not answer on 127.0.0.1:" + std::to_string(kPostgresPort);
+    for (const char* sql : statements) {
+        if (!db.Run(sql)) return sql;
+    }
+    return "";
+}
 
 // Asks the peer's watcher for one thing (stop, start, freeze, thaw) and
 // waits for its answer.
