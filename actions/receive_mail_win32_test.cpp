@@ -155,6 +155,14 @@ TEST(ReceiveMail, MailboxVariants) {
         {"stall", {Say("+OK\r\n"), Hear(), Say("+OK\r\n"), Hear(), Say("+OK\r\n"), Hear(),
                    Say("+OK 20\r\npart"), PEER::Pause(1800), Say("\r\n.\r\n"), Hear(), Say("+OK\r\n")},
          "", PollEnd, ResultOutOfData, "0", "", "USER joe\r\nPASS \r\nRETR 1\r\nQUIT\r\n"},
+        // A server that does not stuff its dots: the message seems to end
+        // early, and the rest stands where the answer to DELE would come.
+        // Nothing is delivered and nothing deleted, not even by a QUIT.
+        {"bytes behind the end",
+         {Say("+OK\r\n"), Hear(), Say("+OK\r\n"), Hear(), Say("+OK\r\n"), Hear(),
+          Say("+OK\r\nfirst part\r\n.\r\n+OK this line follows the bare dot\r\n"), Hear(), Say("+OK\r\n"),
+          Hear(), Say("+OK\r\n")},
+         "", PollEnd, ResultError, "", "", "USER joe\r\nPASS \r\nRETR 1\r\n"},
     };
     for (const CASE& c : cases) {
         pooltest::ReportLog log;
@@ -175,6 +183,11 @@ TEST(ReceiveMail, MailboxVariants) {
         EXPECT_EQ(got.substr(0, c.commands.size()), c.commands) << c.name;
         if (c.result == ResultOutOfData) {
             EXPECT_EQ(got.find("DELE"), c.commands.find("DELE")) << c.name;
+        }
+        if (std::string(c.name) == "bytes behind the end") {
+            Sleep(300);
+            EXPECT_EQ(peer.received(0), c.commands);
+            EXPECT_EQ(run.owner.WithKey("MailFramingBroken").size(), 1u);
         }
         if (std::string(c.name) == "stall") {
             EXPECT_EQ(mailtest::MessageKeys(log), std::vector<std::string>{"ConnectionTimeout"});
