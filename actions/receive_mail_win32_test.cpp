@@ -7,7 +7,10 @@
 
 #include "actions/action_test_support.h"
 #include "actions/mail_test_support_win32.h"
+#include "engine/link.h"
+#include "engine/plug.h"
 #include "engine/run_context.h"
+#include "engine/run_entry.h"
 #include "engine/task_pool.h"
 #include "netlib/smtp_peers_test_support.h"
 
@@ -363,6 +366,53 @@ TEST(ReceiveMail, PendingRunWaitsForTheDeliveringOne) {
                                 "RETR 3\r\nQUIT\r\n");
     EXPECT_EQ(peer.received(1), "USER joe\r\nPASS \r\nRETR 1\r\nQUIT\r\n");
     pool.StopTaskPool();
+}
+
+// The QUIT that deletes the login's mails waits until the runs they started
+// have ended; a stop before then sends none, so the server keeps them all.
+TEST(ReceiveMail, TheQuitWaitsForTheRunsOfTheMails) {
+    WINSOCK_SESSION winsock;
+    for (bool stopFirst : {false, true}) {
+        SCOPED_TRACE(stopFirst);
+        PEER peer({Mailbox({"a\r\n", "b\r\n"}, true)});
+        pooltest::ReportLog log;
+        TASK_POOL pool;
+        ACTION_RECEIVE_MAIL* action = new ACTION_RECEIVE_MAIL(&pool);
+        ASSERT_TRUE(actiontest::LoadObject(action, Element(peer.port(), "")));
+        OBJECT_PLUG* out = new OBJECT_PLUG(PlugOut, 0, 0, 2, -1);
+        action->AddPlug(out);
+        pool.AddObject(action);
+        auto* slow = new pooltest::SCRIPTED_ACTION(&pool, "Slow", std::vector<int>(40, PollBusy), true);
+        pool.AddObject(slow);
+        pool.AddLink(new OBJECT_LINK(out, slow->In()));
+        ASSERT_EQ(pool.StartTaskPool(), 0);
+        ASSERT_EQ(pool.EnqueueRun(action, nullptr), 0);
+        // The end of the mailbox is known once RETR 3 is refused.
+        bool slowQueuedAtQuit = false;
+        const DWORD begin = GetTickCount();
+        for (bool quit = false; !quit && GetTickCount() - begin < 20000; Sleep(2)) {
+            const std::string heard = peer.received(0);
+            if (stopFirst && heard.find("RETR 3") != std::string::npos) break;
+            quit = heard.find("QUIT") != std::string::npos;
+            if (quit) {
+                for (RUN_ENTRY* e = pool.FirstEntry(); e != nullptr; e = e->Next())
+                    slowQueuedAtQuit = slowQueuedAtQuit || e->Object() == slow;
+            }
+            pool.TickTaskPool();
+        }
+        if (stopFirst) {
+            EXPECT_LT(slow->contexts.size(), 2u);
+            pool.StopTaskPool();
+            Sleep(300);
+            EXPECT_EQ(peer.received(0), "USER joe\r\nPASS \r\nRETR 1\r\nDELE 1\r\nRETR 2\r\nDELE 2\r\n"
+                                        "RETR 3\r\n");
+            continue;
+        }
+        EXPECT_FALSE(slowQueuedAtQuit);
+        EXPECT_GE(slow->contexts.size(), 2u);
+        EXPECT_EQ(peer.received(0).substr(peer.received(0).size() - 6), "QUIT\r\n");
+        pool.StopTaskPool();
+    }
 }
 
 }  // namespace
