@@ -47,6 +47,11 @@ public:
     void ListOutputVariables(char* buffer, int capacity) override;
     int Poll() override;
 
+    // Unfinished runs of the login's records below which the next mail is
+    // fetched: each holds its own copy of a mail of up to the cap.
+    static constexpr int32_t kRunsBeforeNextMail = 4;
+    static constexpr uint32_t kRunsPollMs = 5;
+
     // Messages larger than this are left on the server; tests lower it.
     void SetMessageCapForTesting(size_t cap) { messageCap_ = cap; }
 
@@ -63,10 +68,6 @@ private:
     // records started are unfinished; false when the stop came first.
     bool WaitForRecordRuns(int32_t most);
 
-    // Unfinished runs of the login's records below which the next mail is
-    // fetched: each holds its own copy of a mail of up to the cap.
-    static constexpr int32_t kRunsBeforeNextMail = 4;
-    static constexpr uint32_t kRunsPollMs = 5;
     // Worker side, at its end: the login whose QUIT waits for Poll.
     void HoldLogin(MAIL_SOCKET socket, bool socketsStarted);
     // Service thread: QUIT without waiting for the reply, or no QUIT, so

@@ -369,12 +369,15 @@ TEST(ReceiveMail, PendingRunWaitsForTheDeliveringOne) {
 }
 
 // The QUIT that deletes the login's mails waits until the runs they started
-// have ended; a stop before then sends none, so the server keeps them all.
+// have ended, and the next mail is fetched only while few runs are
+// unfinished; a stop before the end sends no QUIT, so the server keeps all.
 TEST(ReceiveMail, TheQuitWaitsForTheRunsOfTheMails) {
     WINSOCK_SESSION winsock;
+    const std::vector<std::string> mails = {"1\r\n", "2\r\n", "3\r\n", "4\r\n", "5\r\n", "6\r\n"};
+    const int held = ACTION_RECEIVE_MAIL::kRunsBeforeNextMail;
     for (bool stopFirst : {false, true}) {
         SCOPED_TRACE(stopFirst);
-        PEER peer({Mailbox({"a\r\n", "b\r\n"}, true)});
+        PEER peer({Mailbox(mails, true)});
         pooltest::ReportLog log;
         TASK_POOL pool;
         ACTION_RECEIVE_MAIL* action = new ACTION_RECEIVE_MAIL(&pool);
@@ -382,35 +385,45 @@ TEST(ReceiveMail, TheQuitWaitsForTheRunsOfTheMails) {
         OBJECT_PLUG* out = new OBJECT_PLUG(PlugOut, 0, 0, 2, -1);
         action->AddPlug(out);
         pool.AddObject(action);
-        auto* slow = new pooltest::SCRIPTED_ACTION(&pool, "Slow", std::vector<int>(40, PollBusy), true);
+        // Each run of a mail takes many ticks, one run at a time.
+        auto* slow = new pooltest::SCRIPTED_ACTION(&pool, "Slow", std::vector<int>(100, PollBusy), true);
         pool.AddObject(slow);
         pool.AddLink(new OBJECT_LINK(out, slow->In()));
         ASSERT_EQ(pool.StartTaskPool(), 0);
         ASSERT_EQ(pool.EnqueueRun(action, nullptr), 0);
-        // The end of the mailbox is known once RETR 3 is refused.
         bool slowQueuedAtQuit = false;
+        bool fetchedAhead = false;
+        const std::string lastHeld = "DELE " + std::to_string(held) + "\r\n";
+        const std::string beyond = "RETR " + std::to_string(held + 1) + "\r\n";
+        int ticksSinceHeld = -1;
         const DWORD begin = GetTickCount();
-        for (bool quit = false; !quit && GetTickCount() - begin < 20000; Sleep(2)) {
+        for (bool quit = false; !quit && GetTickCount() - begin < 30000; Sleep(2)) {
             const std::string heard = peer.received(0);
-            if (stopFirst && heard.find("RETR 3") != std::string::npos) break;
+            if (ticksSinceHeld < 0 && heard.find(lastHeld) != std::string::npos) ticksSinceHeld = 0;
+            // While the first run is still busy, the login waits.
+            if (ticksSinceHeld >= 0 && ticksSinceHeld < 20 && slow->contexts.size() == 1)
+                fetchedAhead = fetchedAhead || heard.find(beyond) != std::string::npos;
+            if (stopFirst && ticksSinceHeld == 20) break;
             quit = heard.find("QUIT") != std::string::npos;
-            if (quit) {
-                for (RUN_ENTRY* e = pool.FirstEntry(); e != nullptr; e = e->Next())
-                    slowQueuedAtQuit = slowQueuedAtQuit || e->Object() == slow;
-            }
+            for (RUN_ENTRY* e = pool.FirstEntry(); quit && e != nullptr; e = e->Next())
+                slowQueuedAtQuit = slowQueuedAtQuit || e->Object() == slow;
             pool.TickTaskPool();
+            if (ticksSinceHeld >= 0) ++ticksSinceHeld;
         }
+        EXPECT_FALSE(fetchedAhead);
         if (stopFirst) {
-            EXPECT_LT(slow->contexts.size(), 2u);
+            ASSERT_EQ(slow->contexts.size(), 1u) << "the first run ended before the test looked";
             pool.StopTaskPool();
             Sleep(300);
-            EXPECT_EQ(peer.received(0), "USER joe\r\nPASS \r\nRETR 1\r\nDELE 1\r\nRETR 2\r\nDELE 2\r\n"
-                                        "RETR 3\r\n");
+            const std::string heard = peer.received(0);
+            EXPECT_EQ(heard.find("RETR 5"), std::string::npos) << heard;
+            EXPECT_EQ(heard.find("QUIT"), std::string::npos) << heard;
             continue;
         }
         EXPECT_FALSE(slowQueuedAtQuit);
-        EXPECT_GE(slow->contexts.size(), 2u);
-        EXPECT_EQ(peer.received(0).substr(peer.received(0).size() - 6), "QUIT\r\n");
+        EXPECT_GE(slow->contexts.size(), mails.size());
+        const std::string heard = peer.received(0);
+        EXPECT_EQ(heard.substr(heard.size() - 14), "RETR 7\r\nQUIT\r\n");
         pool.StopTaskPool();
     }
 }
