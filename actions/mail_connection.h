@@ -29,6 +29,11 @@ public:
     // line's bytes, NULs included.
     int ReadLine(char* buffer, int capacity, int32_t timeoutSeconds, int32_t* length = nullptr);
 
+    // Whether the peer sent bytes that no read has asked for yet, either
+    // buffered here or held by the system; a lock-step dialogue has none
+    // between a reply's end and the next command.
+    bool HasBytesWaiting() const;
+
     // After a dialogue that ended as planned (TcpCloseGracefully).
     void Close();
     // After a failed one (TcpCloseAfterFailure); nothing when closed.

@@ -34,6 +34,13 @@ int MAIL_CONNECTION::ReadLine(char* buffer, int capacity, int32_t timeoutSeconds
     }
 }
 
+bool MAIL_CONNECTION::HasBytesWaiting() const {
+    if (!reader_) return false;
+    if (reader_->buffered() > 0) return true;
+    int32_t pending = 0;
+    return stream_->PendingCount(&pending) == 0 && pending > 0;
+}
+
 void MAIL_CONNECTION::Forget() {
     reader_.reset();
     stream_.reset();

@@ -10,6 +10,7 @@
 #include "actions/mail_socket.h"
 #include "engine/pool_test_support.h"
 #include "engine/run_context.h"
+#include "engine/run_lineage.h"
 #include "netlib/loopback_peer_win32.h"
 
 namespace mailtest {
@@ -61,12 +62,15 @@ inline std::string WholeText(RUN_CONTEXT* context, const char* name) {
 
 // The next answer of Poll other than PollBusy (bounded, so that a broken
 // worker ends the test instead of hanging it).
+// Stands in for the run queue: a record's hold on its object's lineage is
+// given back once the record is taken, as its links would be followed then.
 inline int PollPastBusy(OBJECT* object) {
     int state = object->Poll();
     for (int i = 0; state == PollBusy && i < 60000; ++i) {
         Sleep(1);
         state = object->Poll();
     }
+    if (state == PollMulti && object->RecordLineage() != nullptr) object->RecordLineage()->Release();
     return state;
 }
 

@@ -42,7 +42,10 @@ struct LINE_BUFFER {
 
 }  // namespace
 
-ACTION_READ_FILE::ACTION_READ_FILE(OBJECT_OWNER* owner) : ACTION(owner) { SetRunsOneAtATime(); }
+ACTION_READ_FILE::ACTION_READ_FILE(OBJECT_OWNER* owner) : ACTION(owner) {
+    SetRunsOneAtATime();
+    SetDeliversRecords();
+}
 
 ACTION_READ_FILE::~ACTION_READ_FILE() {
     CloseFile();

@@ -1,6 +1,9 @@
 // RECEIVE-MAIL: logs in to a POP3 server and delivers the mailbox's
 // messages, each as one record of the run (one PollMulti), deleting each
-// message read whole on the server when asked to. The dialogue runs on the
+// message read whole on the server when asked to. The deletions take
+// effect at QUIT, which waits until every run that the login's records
+// started has ended, so a mail is gone from the server only once its runs
+// are done; a stop before then deletes nothing, and the mails come again. The dialogue runs on the
 // action's worker, so the other task pools run on while a server is slow or
 // silent, and a stop ends it at once without QUIT: the server then keeps
 // every message of that login.
@@ -44,6 +47,11 @@ public:
     void ListOutputVariables(char* buffer, int capacity) override;
     int Poll() override;
 
+    // Unfinished runs of the login's records below which the next mail is
+    // fetched: each holds its own copy of a mail of up to the cap.
+    static constexpr int32_t kRunsBeforeNextMail = 4;
+    static constexpr uint32_t kRunsPollMs = 5;
+
     // Messages larger than this are left on the server; tests lower it.
     void SetMessageCapForTesting(size_t cap) { messageCap_ = cap; }
 
@@ -56,6 +64,10 @@ private:
     // Worker side: waits until Poll has handed the mails delivered so far
     // to the run; false when the stop was asked for first.
     bool WaitUntilTaken(uint32_t delivered);
+    // Worker side: waits while more than `most` runs that the login's
+    // records started are unfinished; false when the stop came first.
+    bool WaitForRecordRuns(int32_t most);
+
     // Worker side, at its end: the login whose QUIT waits for Poll.
     void HoldLogin(MAIL_SOCKET socket, bool socketsStarted);
     // Service thread: QUIT without waiting for the reply, or no QUIT, so

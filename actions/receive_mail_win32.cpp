@@ -31,6 +31,7 @@ enum RETRIEVAL {
     RetrieveEnd,        // RETR or DELE refused: the login ends
     RetrieveFailed,     // cut off or timed out: neither delivered nor deleted
     RetrieveSkipped,    // read whole but over the cap: left on the server
+    RetrieveBroken,     // bytes behind the message's end: the framing is lost
 };
 
 }  // namespace
@@ -110,7 +111,16 @@ void RECEIVE_MAIL_RUN::Deliver() {
         RETRIEVAL got;
         while ((got = Retrieve(count_ + skipped_ + 1, record)) == RetrieveSkipped) ++skipped_;
         if (Stopped()) return;
+        if (got == RetrieveBroken) {
+            // No QUIT: the server deletes nothing of this login.
+            connection_.CloseAfterFailure();
+            final->SetResultCode(ResultError);
+            return;
+        }
         if (got != RetrieveDelivered) {
+            // The QUIT deletes what this login read whole: only once the
+            // runs of those mails are done.
+            if (action_->deleteAfter_ != 0 && each && !action_->WaitForRecordRuns(0)) return;
             Quit(got == RetrieveFailed);
             if (Outputs()) final->SetLong(action_->Qualifier(), "MailNr", count_);
             final->SetResultCode(ResultOutOfData);
@@ -125,6 +135,7 @@ void RECEIVE_MAIL_RUN::Deliver() {
         }
         action_->DeliverRecord();
         if (!action_->WaitUntilTaken(static_cast<uint32_t>(count_))) return;
+        if (!action_->WaitForRecordRuns(ACTION_RECEIVE_MAIL::kRunsBeforeNextMail - 1)) return;
     }
 }
 
@@ -232,6 +243,15 @@ RETRIEVAL RECEIVE_MAIL_RUN::Retrieve(int32_t number, OUTPUT_RECORD* record) {
         if (message.Add(line.get(), static_cast<size_t>(length))) break;
     }
     if (!message.complete()) return RetrieveFailed;
+    // The server sends nothing of its own between a message's end and the
+    // next command: bytes there mean the end was read where the message
+    // went on, and an answer read next would not be the one to DELE.
+    if (connection_.HasBytesWaiting()) {
+        char numberText[16];
+        IntToString(number, numberText, sizeof numberText);
+        Report(3, "MailFramingBroken", numberText);
+        return RetrieveBroken;
+    }
     if (message.dropped()) {
         char numberText[16];
         char capText[24];
@@ -339,6 +359,13 @@ bool ACTION_RECEIVE_MAIL::WaitUntilTaken(uint32_t delivered) {
         HANDLE waits[2] = {static_cast<HANDLE>(mailTaken_), static_cast<HANDLE>(StopEvent())};
         WaitForMultipleObjects(2, waits, FALSE, INFINITE);
     }
+}
+
+bool ACTION_RECEIVE_MAIL::WaitForRecordRuns(int32_t most) {
+    while (RecordLineage()->Open() > most) {
+        if (PauseUnlessStopped(kRunsPollMs)) return false;
+    }
+    return !StopRequested();
 }
 
 int ACTION_RECEIVE_MAIL::RunWorker() {

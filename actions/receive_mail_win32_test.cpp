@@ -7,7 +7,10 @@
 
 #include "actions/action_test_support.h"
 #include "actions/mail_test_support_win32.h"
+#include "engine/link.h"
+#include "engine/plug.h"
 #include "engine/run_context.h"
+#include "engine/run_entry.h"
 #include "engine/task_pool.h"
 #include "netlib/smtp_peers_test_support.h"
 
@@ -155,6 +158,14 @@ TEST(ReceiveMail, MailboxVariants) {
         {"stall", {Say("+OK\r\n"), Hear(), Say("+OK\r\n"), Hear(), Say("+OK\r\n"), Hear(),
                    Say("+OK 20\r\npart"), PEER::Pause(1800), Say("\r\n.\r\n"), Hear(), Say("+OK\r\n")},
          "", PollEnd, ResultOutOfData, "0", "", "USER joe\r\nPASS \r\nRETR 1\r\nQUIT\r\n"},
+        // A server that does not stuff its dots: the message seems to end
+        // early, and the rest stands where the answer to DELE would come.
+        // Nothing is delivered and nothing deleted, not even by a QUIT.
+        {"bytes behind the end",
+         {Say("+OK\r\n"), Hear(), Say("+OK\r\n"), Hear(), Say("+OK\r\n"), Hear(),
+          Say("+OK\r\nfirst part\r\n.\r\n+OK this line follows the bare dot\r\n"), Hear(), Say("+OK\r\n"),
+          Hear(), Say("+OK\r\n")},
+         "", PollEnd, ResultError, "", "", "USER joe\r\nPASS \r\nRETR 1\r\n"},
     };
     for (const CASE& c : cases) {
         pooltest::ReportLog log;
@@ -175,6 +186,11 @@ TEST(ReceiveMail, MailboxVariants) {
         EXPECT_EQ(got.substr(0, c.commands.size()), c.commands) << c.name;
         if (c.result == ResultOutOfData) {
             EXPECT_EQ(got.find("DELE"), c.commands.find("DELE")) << c.name;
+        }
+        if (std::string(c.name) == "bytes behind the end") {
+            Sleep(300);
+            EXPECT_EQ(peer.received(0), c.commands);
+            EXPECT_EQ(run.owner.WithKey("MailFramingBroken").size(), 1u);
         }
         if (std::string(c.name) == "stall") {
             EXPECT_EQ(mailtest::MessageKeys(log), std::vector<std::string>{"ConnectionTimeout"});
@@ -350,6 +366,66 @@ TEST(ReceiveMail, PendingRunWaitsForTheDeliveringOne) {
                                 "RETR 3\r\nQUIT\r\n");
     EXPECT_EQ(peer.received(1), "USER joe\r\nPASS \r\nRETR 1\r\nQUIT\r\n");
     pool.StopTaskPool();
+}
+
+// The QUIT that deletes the login's mails waits until the runs they started
+// have ended, and the next mail is fetched only while few runs are
+// unfinished; a stop before the end sends no QUIT, so the server keeps all.
+TEST(ReceiveMail, TheQuitWaitsForTheRunsOfTheMails) {
+    WINSOCK_SESSION winsock;
+    const std::vector<std::string> mails = {"1\r\n", "2\r\n", "3\r\n", "4\r\n", "5\r\n", "6\r\n"};
+    const int held = ACTION_RECEIVE_MAIL::kRunsBeforeNextMail;
+    for (bool stopFirst : {false, true}) {
+        SCOPED_TRACE(stopFirst);
+        PEER peer({Mailbox(mails, true)});
+        pooltest::ReportLog log;
+        TASK_POOL pool;
+        ACTION_RECEIVE_MAIL* action = new ACTION_RECEIVE_MAIL(&pool);
+        ASSERT_TRUE(actiontest::LoadObject(action, Element(peer.port(), "")));
+        OBJECT_PLUG* out = new OBJECT_PLUG(PlugOut, 0, 0, 2, -1);
+        action->AddPlug(out);
+        pool.AddObject(action);
+        // Each run of a mail takes many ticks, one run at a time.
+        auto* slow = new pooltest::SCRIPTED_ACTION(&pool, "Slow", std::vector<int>(100, PollBusy), true);
+        pool.AddObject(slow);
+        pool.AddLink(new OBJECT_LINK(out, slow->In()));
+        ASSERT_EQ(pool.StartTaskPool(), 0);
+        ASSERT_EQ(pool.EnqueueRun(action, nullptr), 0);
+        bool slowQueuedAtQuit = false;
+        bool fetchedAhead = false;
+        const std::string lastHeld = "DELE " + std::to_string(held) + "\r\n";
+        const std::string beyond = "RETR " + std::to_string(held + 1) + "\r\n";
+        int ticksSinceHeld = -1;
+        const DWORD begin = GetTickCount();
+        for (bool quit = false; !quit && GetTickCount() - begin < 30000; Sleep(2)) {
+            const std::string heard = peer.received(0);
+            if (ticksSinceHeld < 0 && heard.find(lastHeld) != std::string::npos) ticksSinceHeld = 0;
+            // While the first run is still busy, the login waits.
+            if (ticksSinceHeld >= 0 && ticksSinceHeld < 20 && slow->contexts.size() == 1)
+                fetchedAhead = fetchedAhead || heard.find(beyond) != std::string::npos;
+            if (stopFirst && ticksSinceHeld == 20) break;
+            quit = heard.find("QUIT") != std::string::npos;
+            for (RUN_ENTRY* e = pool.FirstEntry(); quit && e != nullptr; e = e->Next())
+                slowQueuedAtQuit = slowQueuedAtQuit || e->Object() == slow;
+            pool.TickTaskPool();
+            if (ticksSinceHeld >= 0) ++ticksSinceHeld;
+        }
+        EXPECT_FALSE(fetchedAhead);
+        if (stopFirst) {
+            ASSERT_EQ(slow->contexts.size(), 1u) << "the first run ended before the test looked";
+            pool.StopTaskPool();
+            Sleep(300);
+            const std::string heard = peer.received(0);
+            EXPECT_EQ(heard.find("RETR 5"), std::string::npos) << heard;
+            EXPECT_EQ(heard.find("QUIT"), std::string::npos) << heard;
+            continue;
+        }
+        EXPECT_FALSE(slowQueuedAtQuit);
+        EXPECT_GE(slow->contexts.size(), mails.size());
+        const std::string heard = peer.received(0);
+        EXPECT_EQ(heard.substr(heard.size() - 14), "RETR 7\r\nQUIT\r\n");
+        pool.StopTaskPool();
+    }
 }
 
 }  // namespace

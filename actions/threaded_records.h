@@ -11,6 +11,9 @@
 // worker only when it waits, and then only once it has room for a batch,
 // and the worker wakes the service loop only for a record that found the
 // queue empty (a loop that is ticking finds the others by itself).
+// Each record holds the object's lineage from its delivery until the run
+// queue has followed it, and its runs hold it then, so the class can see
+// when every run its records started has ended.
 // The worker's results at its end (the count, the final result code) go
 // into the final record, which Poll applies when it first sees the worker's
 // final RunState, after every record before it.
@@ -25,6 +28,7 @@
 
 #include "actions/output_record.h"
 #include "actions/threaded_action.h"
+#include "engine/run_lineage.h"
 
 class THREADED_RECORDS : public THREADED_ACTION {
 public:
@@ -38,6 +42,7 @@ public:
     // A waiting record: applied, PollMulti. Else the worker busy: PollBusy.
     // Else the final record applied and the final RunState answered.
     int Poll() override;
+    RUN_LINEAGE* RecordLineage() override { return &lineage_; }
 
     // Enough that the two threads seldom have to wait for each other
     // through the system, which costs far more than a row.
@@ -70,6 +75,7 @@ private:
     // True when a record or the end came within a brief wait.
     bool AwaitFlowingRecord();
 
+    RUN_LINEAGE lineage_;
     OUTPUT_RECORD records_[kRecordsInFlight];
     OUTPUT_RECORD final_;
     // Records delivered and taken since Execute; the worker alone advances

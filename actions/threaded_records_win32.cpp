@@ -26,6 +26,7 @@ bool SpinBriefly(CONDITION done) {
 }  // namespace
 
 THREADED_RECORDS::THREADED_RECORDS(OBJECT_OWNER* owner) : THREADED_ACTION(owner) {
+    SetDeliversRecords();
     placeFreed_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
 }
 
@@ -56,6 +57,8 @@ void THREADED_RECORDS::DropRecords() {
     // large, and the next run may be long in coming.
     for (OUTPUT_RECORD& record : records_) record.Release();
     final_.Release();
+    // A record dropped before Poll took it gives its hold back here.
+    for (uint32_t n = taken_.load(); n != delivered_.load(); ++n) lineage_.Release();
     delivered_.store(0, std::memory_order_relaxed);
     taken_.store(0, std::memory_order_relaxed);
     workerWaiting_.store(false, std::memory_order_relaxed);
@@ -76,7 +79,8 @@ int THREADED_RECORDS::Poll() {
         flowing_ = true;
         return PollMulti;
     }
-    if (state == PollBusy) return AwaitFlowingRecord() ? Poll() : PollBusy;
+    // Not the virtual Poll: a class's own Poll would see one record twice.
+    if (state == PollBusy) return AwaitFlowingRecord() ? THREADED_RECORDS::Poll() : PollBusy;
     final_.ApplyTo(CurrentRunContext());
     return state;
 }
@@ -127,6 +131,7 @@ OUTPUT_RECORD* THREADED_RECORDS::NextRecord() {
 
 void THREADED_RECORDS::DeliverRecord() {
     const uint32_t delivered = delivered_.load(std::memory_order_relaxed);
+    lineage_.Hold();
     delivered_.store(delivered + 1);
     // The queue held only this record: the loop may have found it empty and
     // gone idle. Else Poll is yet to take the earlier ones and meets this

@@ -169,3 +169,64 @@ TEST(ThreadedRecords, KillEndsTheWorkerWithinTheBound) {
     EXPECT_EQ(Long(again, "Nr"), 1);
     action.Kill();
 }
+
+namespace {
+
+// Counts each record its Poll hands over, as a class that paces its worker
+// by the records taken does. The worker delivers each record as soon as the
+// one before it is counted, so the record mostly comes while the Poll after
+// a record waits briefly for the next one.
+class HAND_OVER_ACTION : public THREADED_RECORDS {
+public:
+    using THREADED_RECORDS::THREADED_RECORDS;
+    static constexpr int kRecords = 300;
+
+    int Poll() override {
+        const int state = THREADED_RECORDS::Poll();
+        if (state == PollMulti) counted.fetch_add(1);
+        return state;
+    }
+
+    std::atomic<int> counted{0};
+
+protected:
+    int RunWorker() override {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (int nr = 1; nr <= kRecords; ++nr) {
+            while (counted.load() < nr - 1) {
+                if (StopRequested() || std::chrono::steady_clock::now() > deadline) return PollEnd;
+                YieldProcessor();
+            }
+            OUTPUT_RECORD* record = NextRecord();
+            if (record == nullptr) return PollEnd;
+            record->SetLong(Qualifier(), "Nr", nr);
+            DeliverRecord();
+        }
+        return PollEnd;
+    }
+};
+
+}  // namespace
+
+// A record that arrives during the brief wait is handed over once: the
+// class's own Poll sees it once, as the run does.
+TEST(ThreadedRecords, ARecordTakenInTheBriefWaitIsCountedOnce) {
+    REPORT_LOG log;
+    HAND_OVER_ACTION action(&log);
+    action.SetAttributeByName("Qualifier", "R");
+    RUN_CONTEXT context;
+    action.Execute(&context);
+    int handedOver = 0;
+    int32_t lastNr = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int state = action.Poll(); state != PollEnd && std::chrono::steady_clock::now() < deadline;
+         state = action.Poll()) {
+        if (state != PollMulti) continue;
+        ++handedOver;
+        EXPECT_EQ(Long(context, "R.Nr"), lastNr + 1);
+        lastNr = Long(context, "R.Nr");
+    }
+    EXPECT_EQ(handedOver, HAND_OVER_ACTION::kRecords);
+    EXPECT_EQ(action.counted.load(), handedOver);
+    action.Kill();
+}

@@ -26,7 +26,10 @@ constexpr int kNumberCapacity = 16;
 
 }  // namespace
 
-ACTION_XML::ACTION_XML(OBJECT_OWNER* owner) : ACTION(owner) { SetRunsOneAtATime(); }
+ACTION_XML::ACTION_XML(OBJECT_OWNER* owner) : ACTION(owner) {
+    SetRunsOneAtATime();
+    SetDeliversRecords();
+}
 
 ACTION_XML::~ACTION_XML() { ReleaseString(content_); }
 

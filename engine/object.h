@@ -14,6 +14,7 @@
 class OBJECT_OWNER;
 class OBJECT_PLUG;
 class RUN_CONTEXT;
+class RUN_LINEAGE;
 class XML_ELEMENT;
 
 // The answer of Poll.
@@ -85,6 +86,13 @@ public:
     virtual int32_t LinkPlugFilter(RUN_CONTEXT* context);
     virtual int ReportFlags();
 
+    // The lineage of the runs that this object's records start, or null
+    // for none. An object with a lineage hands one hold on it over with
+    // each PollMulti, taken when it made the record; the run queue gives
+    // it back once the record's links are followed, so the count never
+    // falls to nothing between a record and its runs.
+    virtual RUN_LINEAGE* RecordLineage() { return nullptr; }
+
     // Writes each row's value in table order, as the row's kind says.
     int SaveAttributeTable(XML_ELEMENT* element, const ATTRIBUTE_ENTRY* table, int count);
 
@@ -130,14 +138,20 @@ public:
     // running entry the run queue asks no start test of its pending ones,
     // as that Poll would take what belongs to the earlier run.
     bool RunsOneAtATime() const { return runsOneAtATime_; }
+    // An object that hands out records inside Poll (each a PollMulti): while
+    // its pool's queue is full the run queue does not poll its running
+    // entry, so the record waits in the object instead of being lost.
+    bool DeliversRecords() const { return deliversRecords_; }
 
     // Written by the run queue alone: the object's entries now running, and
-    // whether a run refused because the object is inactive was reported;
+    // whether a run refused because the object is inactive, or because the
+    // queue was full, was reported;
     // and by the base CheckEvent, which never fires, that the tick need not
     // ask this object again (a class that fires must not call it).
     struct RUN_QUEUE_MARKS {
         int32_t runningEntries = 0;
         bool inactiveReported = false;
+        bool queueFullReported = false;
         bool firesNever = false;
     };
     RUN_QUEUE_MARKS& RunQueueMarks() { return runQueueMarks_; }
@@ -183,6 +197,8 @@ protected:
     void SetCurrentRunContext(RUN_CONTEXT* context) { currentContext_ = context; }
     // Called by the constructors of the classes that work across ticks.
     void SetRunsOneAtATime() { runsOneAtATime_ = true; }
+    // Called by the constructors of the classes that deliver records.
+    void SetDeliversRecords() { deliversRecords_ = true; }
 
 private:
     int LoadPlugs(XML_ELEMENT* plugs);
@@ -205,5 +221,6 @@ private:
     char* protocolFile_ = nullptr;
     FILE* protocolStream_ = nullptr;
     bool runsOneAtATime_ = false;
+    bool deliversRecords_ = false;
     RUN_QUEUE_MARKS runQueueMarks_;
 };

@@ -6,13 +6,15 @@
 
 class OBJECT;
 class RUN_CONTEXT;
+class RUN_LINEAGE;
 
 enum RUN_ENTRY_STATE : int32_t { EntryDone = 0, EntryPending = 1, EntryRunning = 2 };
 
 class RUN_ENTRY {
 public:
-    // Takes over the context; the entry starts pending.
-    RUN_ENTRY(OBJECT* object, RUN_CONTEXT* context) : context_(context), object_(object) {}
+    // Takes over the context; the entry starts pending. It holds the
+    // lineage (may be null) from here to its end.
+    RUN_ENTRY(OBJECT* object, RUN_CONTEXT* context, RUN_LINEAGE* lineage = nullptr);
     ~RUN_ENTRY();
     RUN_ENTRY(const RUN_ENTRY&) = delete;
     RUN_ENTRY& operator=(const RUN_ENTRY&) = delete;
@@ -29,6 +31,7 @@ public:
         return context;
     }
     OBJECT* Object() const { return object_; }
+    RUN_LINEAGE* Lineage() const { return lineage_; }
     int32_t State() const { return state_; }
     void SetState(int32_t state) { state_ = state; }
     // The object's name as stored; may be null.
@@ -39,5 +42,6 @@ private:
     RUN_ENTRY* next_ = nullptr;
     RUN_CONTEXT* context_;
     OBJECT* object_;
+    RUN_LINEAGE* lineage_;
     int32_t state_ = EntryPending;
 };

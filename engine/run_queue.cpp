@@ -9,8 +9,11 @@
 #include "engine/report.h"
 #include "engine/run_context.h"
 #include "engine/run_entry.h"
+#include "engine/run_lineage.h"
 #include "engine/stop_batch.h"
 #include "engine/task_pool.h"
+#include "engine/tick_budget.h"
+#include "foundation/strings.h"
 
 namespace {
 
@@ -29,6 +32,7 @@ int TASK_POOL::StartTaskPool() {
     ClearRunQueue();
     for (OBJECT* object = firstObject_; object != nullptr; object = object->Next()) {
         object->RunQueueMarks().inactiveReported = false;
+        object->RunQueueMarks().queueFullReported = false;
         if (object->Reset() < 0) return -1;
     }
     return 0;
@@ -59,8 +63,20 @@ int TASK_POOL::TickTaskPool() {
 
     int progress = 0;
     // The successor is taken after the step, so entries appended by links
-    // followed in this walk are stepped in it too.
-    for (RUN_ENTRY* entry = firstEntry_; entry != nullptr; entry = entry->Next()) {
+    // followed in this walk are stepped in it too. A walk that meets the
+    // stop or runs out of time ends before its next entry, and the next
+    // tick goes on from there: a link that doubles its runs then costs the
+    // other pools one bounded share of the pass, not a walk without end.
+    TICK_BUDGET budget(kTickWalkMs);
+    RUN_ENTRY* entry = resumeAt_ != nullptr ? resumeAt_ : firstEntry_;
+    resumeAt_ = nullptr;
+    for (; entry != nullptr; entry = entry->Next()) {
+        if (budget.Spent()) {
+            resumeAt_ = entry;
+            // The rest of the walk is work waiting: the loop must not sleep.
+            if (!budget.Stopping() && progress == 0) progress = 1;
+            break;
+        }
         int step = StepRunEntry(entry);
         if (step < 0) return -1;
         if (step > 0) ++progress;
@@ -113,7 +129,7 @@ bool Follows(const OBJECT_LINK* link, int32_t filter) {
 
 }  // namespace
 
-int TASK_POOL::FollowLinks(OBJECT* object, RUN_CONTEXT* context) {
+int TASK_POOL::FollowLinks(OBJECT* object, RUN_CONTEXT* context, RUN_LINEAGE* lineage) {
     if (object == nullptr) return 0;
     const int32_t filter = object->LinkPlugFilter(context);
     if (runIndex_.Refresh(firstObject_, firstLink_)) {
@@ -121,21 +137,21 @@ int TASK_POOL::FollowLinks(OBJECT* object, RUN_CONTEXT* context) {
         if (links == nullptr) return 0;
         for (OBJECT_LINK* link : *links) {
             OBJECT* target = Follows(link, filter) ? link->LinkToObject() : nullptr;
-            if (target != nullptr && EnqueueRun(target, context) < 0) return -1;
+            if (target != nullptr && EnqueueRun(target, context, lineage) < 0) return -1;
         }
         return 0;
     }
     for (OBJECT_LINK* link = firstLink_; link != nullptr; link = link->NextLink()) {
         if (link->LinkFromObject() != object || !Follows(link, filter)) continue;
         OBJECT* target = link->LinkToObject();
-        if (target != nullptr && EnqueueRun(target, context) < 0) return -1;
+        if (target != nullptr && EnqueueRun(target, context, lineage) < 0) return -1;
     }
     return 0;
 }
 
 // An inactive object would never start the entry, and each firing would add
 // one more until memory runs out; so its runs are refused, and said once.
-int TASK_POOL::EnqueueRun(OBJECT* object, RUN_CONTEXT* context) {
+int TASK_POOL::EnqueueRun(OBJECT* object, RUN_CONTEXT* context, RUN_LINEAGE* lineage) {
     if (object == nullptr) return 0;
     if (object->IsActive() == 0) {
         OBJECT::RUN_QUEUE_MARKS& marks = object->RunQueueMarks();
@@ -143,6 +159,10 @@ int TASK_POOL::EnqueueRun(OBJECT* object, RUN_CONTEXT* context) {
             marks.inactiveReported = true;
             object->ReportRun(kLevelLogicalError, "InactiveRunNotQueued", context);
         }
+        return 0;
+    }
+    if (queuedRuns_ >= runQueueBound_) {
+        ReportQueueFull(object, context);
         return 0;
     }
     std::unique_ptr<RUN_CONTEXT> copy(spareContexts_.Take());
@@ -155,7 +175,7 @@ int TASK_POOL::EnqueueRun(OBJECT* object, RUN_CONTEXT* context) {
         copy->ClearVariables();
         copy->SetResultCode(ResultNone);
     }
-    RUN_ENTRY* entry = new (std::nothrow) RUN_ENTRY(object, copy.get());
+    RUN_ENTRY* entry = new (std::nothrow) RUN_ENTRY(object, copy.get(), lineage);
     if (entry == nullptr) {
         ReportAllocFailure();
         return -1;
@@ -167,15 +187,32 @@ int TASK_POOL::EnqueueRun(OBJECT* object, RUN_CONTEXT* context) {
     else
         firstEntry_ = entry;
     lastEntry_ = entry;
+    ++queuedRuns_;
     return 0;
+}
+
+void TASK_POOL::ReportQueueFull(OBJECT* object, RUN_CONTEXT* context) {
+    OBJECT::RUN_QUEUE_MARKS& marks = object->RunQueueMarks();
+    if (marks.queueFullReported) return;
+    marks.queueFullReported = true;
+    char bound[12];
+    IntToString(runQueueBound_, bound, sizeof bound);
+    object->ReportRun(kLevelLogicalError, "RunQueueFull", context, bound);
+}
+
+// A record's runs would find no place: the record stays in its object.
+bool TASK_POOL::RecordsHeld(const OBJECT* object) const {
+    return object->DeliversRecords() && queuedRuns_ >= runQueueBound_;
 }
 
 void TASK_POOL::RemoveRunEntry(RUN_ENTRY* entry) {
     if (entry == nullptr) return;
     if (entry->State() == EntryRunning && entry->Object() != nullptr)
         --entry->Object()->RunQueueMarks().runningEntries;
+    if (entry->State() != EntryDone) --queuedRuns_;
     RUN_ENTRY* prev = entry->Prev();
     RUN_ENTRY* next = entry->Next();
+    if (entry == resumeAt_) resumeAt_ = next;
     if (prev != nullptr) prev->SetNext(next); else firstEntry_ = next;
     if (next != nullptr) next->SetPrev(prev); else lastEntry_ = prev;
     spareContexts_.Give(entry->TakeContext());
@@ -186,11 +223,14 @@ void TASK_POOL::ClearRunQueue() {
     while (firstEntry_ != nullptr) RemoveRunEntry(firstEntry_);
 }
 
-void TASK_POOL::RemoveEntriesOf(const OBJECT* object) {
+// The runs that hold the object's lineage go with it: the lineage ends
+// with the object.
+void TASK_POOL::RemoveEntriesOf(OBJECT* object) {
+    const RUN_LINEAGE* lineage = object != nullptr ? object->RecordLineage() : nullptr;
     RUN_ENTRY* entry = firstEntry_;
     while (entry != nullptr) {
         RUN_ENTRY* next = entry->Next();
-        if (entry->Object() == object) RemoveRunEntry(entry);
+        if (entry->Object() == object || (lineage != nullptr && entry->Lineage() == lineage)) RemoveRunEntry(entry);
         entry = next;
     }
 }
@@ -206,7 +246,19 @@ void TASK_POOL::SweepDoneEntries() {
 
 void TASK_POOL::FinishEntry(RUN_ENTRY* entry) {
     --entry->Object()->RunQueueMarks().runningEntries;
+    --queuedRuns_;
     entry->SetState(EntryDone);
+}
+
+// A record's runs belong to its object's lineage where it has one, else to
+// the lineage of the run that delivered it.
+int TASK_POOL::FollowRecord(RUN_ENTRY* entry) {
+    OBJECT* object = entry->Object();
+    RUN_LINEAGE* records = object->RecordLineage();
+    const int followed = FollowLinks(object, entry->Context(), records != nullptr ? records : entry->Lineage());
+    // The hold handed over with the record: its runs hold the lineage now.
+    if (records != nullptr) records->Release();
+    return followed < 0 ? -1 : 1;
 }
 
 void TASK_POOL::ReportRunEntry(RUN_ENTRY* entry, int level, const char* key, const char* insert1) {
@@ -240,22 +292,22 @@ int TASK_POOL::StepRunEntry(RUN_ENTRY* entry) {
         ++object->RunQueueMarks().runningEntries;
         return 1;
     }
-    if (entry->State() != EntryRunning) return 0;
+    if (entry->State() != EntryRunning || RecordsHeld(object)) return 0;
 
     switch (object->Poll()) {
     case PollEnd:
         ReportResult(entry, LevelFor(object->ReportFlags(), ReportEndAtLevel1), "ExecEnd");
-        if (FollowLinks(object, context) < 0) return -1;
+        // The ended run gives up its place first, so that in a full queue a
+        // chain goes on into its next object.
         FinishEntry(entry);
-        return 1;
+        return FollowLinks(object, context, entry->Lineage()) < 0 ? -1 : 1;
     case PollStop:
         ReportRunEntry(entry, kLevelMilestone, "Stop", nullptr);
         FinishEntry(entry);
         return 1;
     case PollMulti:
         ReportResult(entry, kLevelMilestone, "ExecMulti");
-        if (FollowLinks(object, context) < 0) return -1;
-        return 1;
+        return FollowRecord(entry);
     default:
         return 0;
     }

@@ -10,6 +10,9 @@
 #include "engine/link.h"
 #include "engine/pool_test_support.h"
 #include "engine/run_entry.h"
+#include "engine/run_lineage.h"
+#include "engine/service_status.h"
+#include "engine/tick_budget.h"
 #include "engine/task_pool.h"
 #include "tests/support/test_support.h"
 
@@ -351,4 +354,208 @@ TEST(RunQueue, ListsChangedBetweenTicksAreFollowedAsTheyStandThen) {
     auto* late = Add<SCRIPTED_EVENT>(pool, "Late", std::vector<int>{1});
     Link(pool, late->FirstPlug(), a->In());
     EXPECT_EQ(tickTwice(), (Lines{"B: ExecBegin", "A: ExecBegin"}));
+}
+
+namespace {
+
+int64_t g_tickNow = 0;
+int64_t g_tickStep = 0;
+
+// A clock that moves on by g_tickStep at every read.
+int64_t SteppingClock() { return g_tickNow += g_tickStep; }
+
+struct SCOPED_TICK_CLOCK {
+    explicit SCOPED_TICK_CLOCK(int64_t step) {
+        g_tickStep = step;
+        SetTickClockForTesting(SteppingClock);
+    }
+    ~SCOPED_TICK_CLOCK() { SetTickClockForTesting(nullptr); }
+};
+
+// An action whose runs hand out the records of its script.
+class RECORDS_ACTION : public SCRIPTED_ACTION {
+public:
+    RECORDS_ACTION(OBJECT_OWNER* owner, const char* name, std::vector<int> script)
+        : SCRIPTED_ACTION(owner, name, std::move(script), true) {
+        SetDeliversRecords();
+    }
+};
+
+// Queues runs of the object numbered 1 to count as "Q.N".
+void QueueNumberedRuns(TASK_POOL& pool, OBJECT* object, int count) {
+    for (int n = 1; n <= count; ++n) {
+        RUN_CONTEXT context;
+        context.SetOutputLong("Q", "N", n);
+        ASSERT_EQ(pool.EnqueueRun(object, &context), 0);
+    }
+}
+
+Lines NumberedRuns(int from, int to) {
+    Lines runs;
+    for (int n = from; n <= to; ++n) runs.push_back("Q.N=" + std::to_string(n));
+    return runs;
+}
+
+}  // namespace
+
+// A walk that runs out of time yields before its next entry, counts as
+// progress, and the next tick goes on from there; the entries start in
+// queue order across the ticks. With time enough the walk is whole.
+TEST(RunQueue, WalkYieldsOnItsTimeAndGoesOnWhereItStopped) {
+    // The budget is read once at the start and then every few asks; a clock
+    // that moves a quarter of the budget per read yields after four reads.
+    const int64_t quarter = TASK_POOL::kTickWalkMs / 4;
+    const int perWalk = 4 * TICK_BUDGET::kAsksPerClockRead - 1;
+    SCOPED_TICK_CLOCK clock(quarter);
+    ReportLog log;
+    TASK_POOL pool;
+    auto* action = Add<SCRIPTED_ACTION>(pool, "A", std::vector<int>{});
+    const std::vector<int> busy(1000, PollBusy);
+    auto* wait = Add<SCRIPTED_ACTION>(pool, "W", busy, true);
+    ASSERT_EQ(pool.StartTaskPool(), 0);
+    QueueNumberedRuns(pool, action, perWalk + 10);
+    EXPECT_EQ(pool.TickTaskPool(), perWalk);
+    EXPECT_EQ(action->seen, NumberedRuns(1, perWalk));
+    EXPECT_EQ(pool.TickTaskPool(), 10);
+    EXPECT_EQ(action->seen, NumberedRuns(1, perWalk + 10));
+    EXPECT_EQ(pool.TickTaskPool(), perWalk);
+    EXPECT_EQ(pool.TickTaskPool(), 10);
+    EXPECT_EQ(pool.FirstEntry(), nullptr);
+
+    // The runs of a busy object wait one behind the other: a walk that
+    // makes no progress in its time is still not finished, and says so.
+    QueueNumberedRuns(pool, wait, perWalk + 10);
+    EXPECT_EQ(pool.TickTaskPool(), 1);
+    EXPECT_EQ(pool.TickTaskPool(), 0);
+    EXPECT_EQ(pool.TickTaskPool(), 1);
+    g_tickStep = 0;
+    EXPECT_EQ(pool.TickTaskPool(), 0);
+    EXPECT_EQ(wait->seen, NumberedRuns(1, 1));
+    pool.StopTaskPool();
+}
+
+// A stop asked for ends the walk before its next entry, whatever the queue
+// holds; the entries wait for the stop of the pool.
+TEST(RunQueue, WalkEndsAtTheStopRequest) {
+    ReportLog log;
+    TASK_POOL pool;
+    auto* action = Add<SCRIPTED_ACTION>(pool, "A", std::vector<int>{});
+    ASSERT_EQ(pool.StartTaskPool(), 0);
+    QueueNumberedRuns(pool, action, 3);
+    ReportServiceStatus(ServiceStopPending, 0, 3000);
+    EXPECT_EQ(pool.TickTaskPool(), 0);
+    ReportServiceStatus(ServiceRunning, 0, 0);
+    EXPECT_TRUE(action->seen.empty());
+    EXPECT_EQ(pool.TickTaskPool(), 3);
+    pool.StopTaskPool();
+}
+
+// A link doubled on an object's own plugs doubles its runs each tick: the
+// queue stops at its bound, the runs beyond it are not queued and that is
+// said once, and the pool goes on with the runs it holds.
+TEST(RunQueue, DoublingRunsStopAtTheBoundSaidOnce) {
+    ReportLog log;
+    TASK_POOL pool;
+    pool.SetRunQueueBoundForTesting(40);
+    auto* twice = Add<SCRIPTED_ACTION>(pool, "Twice", std::vector<int>{});
+    Link(pool, twice->Out(), twice->In());
+    Link(pool, twice->Out(), twice->In());
+    ASSERT_EQ(pool.StartTaskPool(), 0);
+    ASSERT_EQ(pool.EnqueueRun(twice, nullptr), 0);
+    for (int tick = 0; tick < 20; ++tick) {
+        EXPECT_GT(pool.TickTaskPool(), 0);
+        EXPECT_LE(pool.QueuedRuns(), 40);
+        EXPECT_EQ(CountEntries(pool), pool.QueuedRuns());
+    }
+    EXPECT_EQ(pool.QueuedRuns(), 40);
+    Lines full;
+    for (const pooltest::REPORT& r : log.All())
+        if (r.key == "RunQueueFull") full.push_back(r.Line());
+    EXPECT_EQ(full, Lines{"Twice: RunQueueFull 40"});
+    pool.StopTaskPool();
+    EXPECT_EQ(pool.QueuedRuns(), 0);
+}
+
+// While the queue is full a record waits in its object: every record comes,
+// each run goes on through a slow object into the next one, in order, and
+// no run is refused.
+TEST(RunQueue, FullQueueHoldsRecordsAndLetsChainsGoOn) {
+    ReportLog log;
+    TASK_POOL pool;
+    pool.SetRunQueueBoundForTesting(3);
+    const std::vector<int> records(8, PollMulti);
+    auto* read = Add<RECORDS_ACTION>(pool, "Read", records);
+    auto* slow = Add<SCRIPTED_ACTION>(pool, "Slow", std::vector<int>{PollBusy, PollBusy}, true);
+    auto* write = Add<SCRIPTED_ACTION>(pool, "Write", std::vector<int>{});
+    Link(pool, read->Out(), slow->In());
+    Link(pool, slow->Out(), write->In());
+    ASSERT_EQ(pool.StartTaskPool(), 0);
+    ASSERT_EQ(pool.EnqueueRun(read, nullptr), 0);
+    for (int tick = 0; tick < 200 && pool.FirstEntry() != nullptr; ++tick) {
+        ASSERT_GE(pool.TickTaskPool(), 0);
+        EXPECT_LE(pool.QueuedRuns(), 3);
+    }
+    Lines expected;
+    for (int n = 1; n <= 8; ++n) expected.push_back("Read.Record=" + std::to_string(n));
+    // The run's end follows the links too, with the last record's values.
+    expected.push_back("Read.Record=8");
+    EXPECT_EQ(slow->seen, expected);
+    EXPECT_EQ(write->seen, expected);
+    for (const pooltest::REPORT& r : log.All()) EXPECT_NE(r.key, "RunQueueFull");
+}
+
+namespace {
+
+// Records whose runs belong to a lineage; each record comes with its hold.
+class LINEAGE_RECORDS : public RECORDS_ACTION {
+public:
+    using RECORDS_ACTION::RECORDS_ACTION;
+    int Poll() override {
+        const int state = RECORDS_ACTION::Poll();
+        if (state == PollMulti) lineage.Hold();
+        return state;
+    }
+    RUN_LINEAGE* RecordLineage() override { return &lineage; }
+    RUN_LINEAGE lineage;
+};
+
+int EntriesIn(const TASK_POOL& pool, const RUN_LINEAGE* lineage) {
+    int n = 0;
+    for (RUN_ENTRY* e = pool.FirstEntry(); e != nullptr; e = e->Next()) n += e->Lineage() == lineage ? 1 : 0;
+    return n;
+}
+
+}  // namespace
+
+// The runs a record starts, and the runs those start, hold the record's
+// lineage while they are queued; the run that ends the records does not.
+// A stop frees them all.
+TEST(RunQueue, ARecordsLineageCountsEveryRunItsRecordsStarted) {
+    ReportLog log;
+    TASK_POOL pool;
+    auto* read = Add<LINEAGE_RECORDS>(pool, "Read", std::vector<int>{PollMulti, PollMulti});
+    auto* slow = Add<SCRIPTED_ACTION>(pool, "Slow", std::vector<int>{PollBusy, PollBusy}, true);
+    auto* write = Add<SCRIPTED_ACTION>(pool, "Write", std::vector<int>{});
+    Link(pool, read->Out(), slow->In());
+    Link(pool, slow->Out(), write->In());
+    for (int stopAfter : {0, 4}) {
+        SCOPED_TRACE(stopAfter);
+        ASSERT_EQ(pool.StartTaskPool(), 0);
+        ASSERT_EQ(pool.EnqueueRun(read, nullptr), 0);
+        write->seen.clear();
+        bool held = false;
+        for (int tick = 1; tick < 50 && pool.FirstEntry() != nullptr; ++tick) {
+            ASSERT_GE(pool.TickTaskPool(), 0);
+            EXPECT_EQ(read->lineage.Open(), EntriesIn(pool, &read->lineage));
+            held = held || read->lineage.Open() > 0;
+            if (tick == stopAfter) break;
+        }
+        EXPECT_TRUE(held);
+        if (stopAfter == 0) {
+            EXPECT_EQ(write->seen, (Lines{"Read.Record=1", "Read.Record=2", "Read.Record=2"}));
+            EXPECT_EQ(read->lineage.Open(), 0);
+        }
+        pool.StopTaskPool();
+        EXPECT_EQ(read->lineage.Open(), 0);
+    }
 }

@@ -17,6 +17,7 @@ class OBJECT_LINK;
 class OBJECT_PLUG;
 class RUN_CONTEXT;
 class RUN_ENTRY;
+class RUN_LINEAGE;
 class XML_DOCUMENT;
 class XML_ELEMENT;
 
@@ -112,6 +113,12 @@ public:
     int32_t Grid() const { return grid_; }
 
     // The run queue.
+    // The runs a queue holds that are not done yet; a run beyond them is
+    // not queued, so a pool whose runs multiply keeps its memory bounded.
+    static constexpr int32_t kRunQueueBound = 100000;
+    // How long one tick walks the queue before it yields; the walk goes on
+    // at the next tick from the entry where it stopped.
+    static constexpr int64_t kTickWalkMs = 100;
     int StartTaskPool();
     void StopTaskPool();
     // Kill for every object, in load order. A worker asked to stop joins the
@@ -122,14 +129,17 @@ public:
     // True when a tick at any moment from now until before *until would do
     // nothing: no run is queued and every event stays quiet that long.
     bool QuietUntil(const DATE_TIME& now, DATE_TIME* until);
-    int FollowLinks(OBJECT* object, RUN_CONTEXT* context);
-    int EnqueueRun(OBJECT* object, RUN_CONTEXT* context);
+    // The runs queued belong to the lineage, when one is given.
+    int FollowLinks(OBJECT* object, RUN_CONTEXT* context, RUN_LINEAGE* lineage = nullptr);
+    int EnqueueRun(OBJECT* object, RUN_CONTEXT* context, RUN_LINEAGE* lineage = nullptr);
     void RemoveRunEntry(RUN_ENTRY* entry);
     void ClearRunQueue();
     // 1 progress, 0 nothing, -1 failure.
     int StepRunEntry(RUN_ENTRY* entry);
     void ReportRunEntry(RUN_ENTRY* entry, int level, const char* key, const char* insert1);
     RUN_ENTRY* FirstEntry() const { return firstEntry_; }
+    int32_t QueuedRuns() const { return queuedRuns_; }
+    void SetRunQueueBoundForTesting(int32_t bound) { runQueueBound_ = bound; }
 
     // What the objects ask of their pool.
     int ForwardRunReport(int level, const char* key, const char* objectName, RUN_CONTEXT* context,
@@ -145,8 +155,11 @@ private:
     // had (the path is the report's insert and may be null).
     static XML_DOCUMENT* NewDocumentToWrite(const char* path);
     void UnlinkObject(OBJECT* object);
-    void RemoveEntriesOf(const OBJECT* object);
+    void RemoveEntriesOf(OBJECT* object);
     void FinishEntry(RUN_ENTRY* entry);
+    bool RecordsHeld(const OBJECT* object) const;
+    int FollowRecord(RUN_ENTRY* entry);
+    void ReportQueueFull(OBJECT* object, RUN_CONTEXT* context);
     void ReportResult(RUN_ENTRY* entry, int level, const char* key);
     int CheckEvents(RUN_CONTEXT* tick);
     void SweepDoneEntries();
@@ -157,6 +170,10 @@ private:
     OBJECT_LINK* lastLink_ = nullptr;
     RUN_ENTRY* firstEntry_ = nullptr;
     RUN_ENTRY* lastEntry_ = nullptr;
+    // Where the walk of a tick that yielded goes on; null: from the front.
+    RUN_ENTRY* resumeAt_ = nullptr;
+    int32_t queuedRuns_ = 0;
+    int32_t runQueueBound_ = kRunQueueBound;
     RUN_INDEX runIndex_;
     SPARE_RUN_CONTEXTS spareContexts_;
     char version_[kPoolVersionCapacity] = "1.0.0.0";

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <windows.h>
+#include <psapi.h>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,36 @@ inline SERVICE_STATUS WaitForState(SC_HANDLE service, DWORD state, DWORD millise
 
 inline bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
+}
+
+// A task pool file of the objects and links (their XML elements).
+inline std::string PoolFileText(const std::string& name, const std::string& objects, const std::string& links) {
+    return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<TASKPOOL Name=\"" + name +
+           "\" Version=\"1.0\">\n<OBJECTS>\n" + objects + "</OBJECTS>\n<LINKS>\n" + links + "</LINKS>\n</TASKPOOL>\n";
+}
+
+// An active link from the plug to the in plug (Id 1) of the object to.
+inline std::string LinkElement(const std::string& from, int fromPlug, const std::string& to) {
+    return "<LINK FromObject=\"" + from + "\" FromPlug=\"" + std::to_string(fromPlug) + "\" ToObject=\"" + to +
+           "\" ToPlug=\"1\" Active=\"1\"/>\n";
+}
+
+// The committed memory of the service's process at its peak so far, in
+// bytes; 0 when it cannot be read.
+inline SIZE_T PeakServiceMemory(SC_HANDLE service) {
+    SERVICE_STATUS_PROCESS status = {};
+    DWORD needed = 0;
+    if (!QueryServiceStatusEx(service, SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&status), sizeof status,
+                              &needed))
+        return 0;
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, status.dwProcessId);
+    if (process == nullptr) return 0;
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof counters;
+    const SIZE_T peak =
+        K32GetProcessMemoryInfo(process, &counters, sizeof counters) ? counters.PeakPagefileUsage : 0;
+    CloseHandle(process);
+    return peak;
 }
 
 class ServiceFixture : public ::testing::Test {
