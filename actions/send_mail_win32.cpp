@@ -471,7 +471,7 @@ MESSAGE_SENT SEND_MAIL_RUN::SendAttachments(MAIL_SOCKET s) {
         // A refused path ends the mail before its part begins: the file is
         // never read. A path too long for the buffer is cut, as ever.
         const int expanded = context_ != nullptr ? ExpandPath(action_, context_, line, path, sizeof path) : -3;
-        if (expanded == kPathRefused) return false;
+        if (expanded == kPathRefused) return MESSAGE_SENT::kFileFailed;
         if (expanded == -3) Expand(line, kAttachmentCapacity - 1, path, sizeof path);
         if (expanded != 0 && expanded != -3) path[0] = '\0';
         BlankLineBreaks(path);
