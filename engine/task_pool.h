@@ -121,6 +121,8 @@ public:
     static constexpr int64_t kTickWalkMs = 100;
     int StartTaskPool();
     void StopTaskPool();
+    // The steps with progress; at least 1 when the walk ran out of its time
+    // and goes on at the next tick; -1 on failure.
     int TickTaskPool();
     // True when a tick at any moment from now until before *until would do
     // nothing: no run is queued and every event stays quiet that long.
