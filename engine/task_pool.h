@@ -125,6 +125,8 @@ public:
     // stop batch under way (engine/stop_batch.h), if any, and the run queue
     // is to stay until that batch has finished.
     void KillObjects();
+    // The steps with progress; at least 1 when the walk ran out of its time
+    // and goes on at the next tick; -1 on failure.
     int TickTaskPool();
     // True when a tick at any moment from now until before *until would do
     // nothing: no run is queued and every event stays quiet that long.
