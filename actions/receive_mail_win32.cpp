@@ -88,6 +88,8 @@ RECEIVE_MAIL_RUN::~RECEIVE_MAIL_RUN() {
 
 void RECEIVE_MAIL_RUN::Run() {
     MAIL_STOP_SCOPE stopScope(&RECEIVE_MAIL_RUN::StopCheck, tie_);
+    // A command waits for room no longer than a reply may take.
+    MAIL_SEND_LIMIT_SCOPE sendLimit(action_->timeout_);
     WSADATA data;
     socketsStarted_ = WSAStartup(MAKEWORD(2, 2), &data) == 0;
     if (!socketsStarted_ || !Login()) {
