@@ -154,6 +154,47 @@ void MailTrace(const char* prefix, const char* text) {
     OutputDebugStringA(line);
 }
 
+namespace {
+
+enum CONNECT_RESULT { ConnectDone, ConnectFailed, ConnectStopped };
+
+// A host that never answers would hold a plain connect for as long as the
+// system keeps trying, and no stop could end it: the connect goes out
+// without waiting, and its end is awaited in slices for at most the
+// thread's limit. A refusal shows as an exception on Windows and as
+// writability elsewhere, so both are watched and the socket's error decides.
+CONNECT_RESULT ConnectWithinLimit(SOCKET s, const sockaddr_in& peer) {
+    u_long nonBlocking = 1;
+    if (ioctlsocket(s, FIONBIO, &nonBlocking) != 0) return ConnectFailed;
+    if (connect(s, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == 0) return ConnectDone;
+    if (WSAGetLastError() != WSAEWOULDBLOCK) return ConnectFailed;
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(t_sendSeconds) * 1000;
+    for (;;) {
+        if (StopRequested()) return ConnectStopped;
+        const ULONGLONG now = GetTickCount64();
+        if (now >= deadline) return ConnectFailed;
+        const ULONGLONG left = deadline - now;
+        const DWORD slice = left < kWaitSliceMs ? static_cast<DWORD>(left) : kWaitSliceMs;
+        fd_set writable;
+        fd_set failed;
+        FD_ZERO(&writable);
+        FD_ZERO(&failed);
+        FD_SET(s, &writable);
+        FD_SET(s, &failed);
+        timeval limit = {0, static_cast<long>(slice) * 1000};
+        const int ready = select(0, nullptr, &writable, &failed, &limit);
+        if (ready < 0) return ConnectFailed;
+        if (ready == 0) continue;
+        int error = 0;
+        int length = sizeof error;
+        if (getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length) != 0)
+            return ConnectFailed;
+        return error == 0 && FD_ISSET(s, &writable) ? ConnectDone : ConnectFailed;
+    }
+}
+
+}  // namespace
+
 MAIL_SOCKET TcpConnect(const char* host, int32_t port) {
     SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (s == INVALID_SOCKET) {
@@ -191,8 +232,10 @@ MAIL_SOCKET TcpConnect(const char* host, int32_t port) {
         closesocket(s);
         return kNoMailSocket;
     }
-    if (connect(s, reinterpret_cast<sockaddr*>(&peer), sizeof peer) != 0) {
-        ReportMessage(MessageError, "ConnectFailed");
+    const CONNECT_RESULT connected = ConnectWithinLimit(s, peer);
+    if (connected != ConnectDone) {
+        // A stop is no failure of the peer's: it goes unreported.
+        if (connected == ConnectFailed) ReportMessage(MessageError, "ConnectFailed");
         closesocket(s);
         return kNoMailSocket;
     }

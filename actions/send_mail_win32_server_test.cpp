@@ -3,6 +3,9 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
+
+#include <windows.h>
 
 #include "actions/action_test_support.h"
 #include "actions/mail_test_support_win32.h"
@@ -113,6 +116,40 @@ TEST(SendMailServer, DrainAfterARefusalEndsAgainstAnEndlessStream) {
     std::vector<actiontest::REPORT> refused = run.owner.WithKey("MailServerResponse");
     ASSERT_EQ(refused.size(), 1u);
     EXPECT_EQ(refused[0].inserts[1], "DATA");
+}
+
+// A port whose listen queue is full (scripts/peers.d/stuck.sh): the peer
+// never answers the connect.
+constexpr int kFullQueuePort = 2703;
+
+// The connect to a peer that never answers ends at the Timeout with the
+// failure reported, and at once without a report when the run is stopped.
+TEST(SendMailServer, ConnectThatIsNeverAnsweredEndsAtItsTimeoutOrItsStop) {
+    const struct {
+        const char* name;
+        bool stop;
+        std::chrono::milliseconds within;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"time-out", false, std::chrono::milliseconds(3500), {"ConnectFailed"}},
+        {"stop", true, std::chrono::milliseconds(1000), {}},
+    };
+    for (const auto& c : cases) {
+        pooltest::ReportLog messages;
+        RUN run(kFullQueuePort, "", "");
+        run.action.SetAttributeText(SendMailAttrTimeout, "2");
+        const Clock::time_point start = Clock::now();
+        run.action.Execute(&run.context);
+        if (c.stop) {
+            Sleep(300);
+            run.action.Kill();
+        } else {
+            EXPECT_EQ(actiontest::WaitForEnd(&run.action), PollEnd) << c.name;
+            EXPECT_EQ(run.context.ResultCode(), ResultError) << c.name;
+        }
+        EXPECT_LT(Clock::now() - start, c.within) << c.name;
+        EXPECT_EQ(mailtest::MessageKeys(messages), c.messages) << c.name;
+    }
 }
 
 }  // namespace
