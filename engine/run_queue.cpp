@@ -175,6 +175,10 @@ int TASK_POOL::EnqueueRun(OBJECT* object, RUN_CONTEXT* context, RUN_LINEAGE* lin
         copy->ClearVariables();
         copy->SetResultCode(ResultNone);
     }
+    // A run that leads back into the records' own object starts its next
+    // run, whose records are a lineage of their own: were it counted, the
+    // object would wait for a run that can start only once it has ended.
+    if (lineage != nullptr && object->RecordLineage() == lineage) lineage = nullptr;
     RUN_ENTRY* entry = new (std::nothrow) RUN_ENTRY(object, copy.get(), lineage);
     if (entry == nullptr) {
         ReportAllocFailure();

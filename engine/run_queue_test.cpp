@@ -559,3 +559,30 @@ TEST(RunQueue, ARecordsLineageCountsEveryRunItsRecordsStarted) {
         EXPECT_EQ(read->lineage.Open(), 0);
     }
 }
+
+// A chain that leads back into the records' object queues that object's
+// next run outside the lineage: the lineage empties while that run waits,
+// so an object that waits for its lineage to empty before its run ends
+// never waits for its own next run.
+TEST(RunQueue, ARunBackIntoTheRecordsObjectIsNotInItsLineage) {
+    ReportLog log;
+    TASK_POOL pool;
+    auto* read = Add<LINEAGE_RECORDS>(pool, "Read", std::vector<int>{PollMulti});
+    auto* write = Add<SCRIPTED_ACTION>(pool, "Write", std::vector<int>{});
+    Link(pool, read->Out(), write->In());
+    Link(pool, write->Out(), read->In());
+    ASSERT_EQ(pool.StartTaskPool(), 0);
+    ASSERT_EQ(pool.EnqueueRun(read, nullptr), 0);
+    bool emptiedWithReadWaiting = false;
+    for (int tick = 1; tick < 12; ++tick) {
+        ASSERT_GE(pool.TickTaskPool(), 0);
+        EXPECT_EQ(read->lineage.Open(), EntriesIn(pool, &read->lineage));
+        int readsQueued = 0;
+        for (RUN_ENTRY* e = pool.FirstEntry(); e != nullptr; e = e->Next())
+            readsQueued += e->Object() == read && e->State() == EntryPending ? 1 : 0;
+        emptiedWithReadWaiting = emptiedWithReadWaiting || (readsQueued > 0 && read->lineage.Open() == 0);
+    }
+    EXPECT_TRUE(emptiedWithReadWaiting);
+    pool.StopTaskPool();
+    EXPECT_EQ(read->lineage.Open(), 0);
+}
