@@ -71,6 +71,11 @@ inline int PollPastBusy(OBJECT* object) {
         state = object->Poll();
     }
     if (state == PollMulti && object->RecordLineage() != nullptr) object->RecordLineage()->Release();
+    // An end with no links to follow: the hold comes back at once.
+    if (state == PollEnd) {
+        RUN_LINEAGE* end = object->EndLineage();
+        if (end != nullptr) end->Release();
+    }
     return state;
 }
 

@@ -46,6 +46,10 @@ public:
     void Kill() override;
     void ListOutputVariables(char* buffer, int capacity) override;
     int Poll() override;
+    // Without MultiExecute the one mail's deletion waits for the runs of the
+    // run's end: the held login joins them here and sends its QUIT once the
+    // last of them is freed.
+    RUN_LINEAGE* EndLineage() override;
 
     // Unfinished runs of the login's records below which the next mail is
     // fetched: each holds its own copy of a mail of up to the cap.
@@ -68,12 +72,15 @@ private:
     // records started are unfinished; false when the stop came first.
     bool WaitForRecordRuns(int32_t most);
 
-    // Worker side, at its end: the login whose QUIT waits for Poll.
+    // Worker side, at its end: the login whose QUIT waits for the runs of
+    // the run's end.
     void HoldLogin(MAIL_SOCKET socket, bool socketsStarted);
     // Service thread: QUIT without waiting for the reply, or no QUIT, so
     // that the server keeps the mail.
     void EndHeldLogin(bool quit);
     void DropHeldLogin() { EndHeldLogin(false); }
+    // Service thread: the end's runs are all freed.
+    static void EndRunsFreed(void* self);
 
     int32_t port_ = 110;
     int32_t multiExecute_ = 1;
@@ -91,4 +98,7 @@ private:
     // Written by the worker before its end is stored, read after it.
     MAIL_SOCKET heldLogin_ = kNoMailSocket;
     bool heldSockets_ = false;
+    // Service thread: the held login waits for the runs of the end, which
+    // EndLineage handed out once the worker had ended.
+    bool quitAfterEndRuns_ = false;
 };

@@ -141,10 +141,11 @@ void RECEIVE_MAIL_RUN::Deliver() {
     }
 }
 
-// The one mail of a run without MultiExecute is the run's only once Poll
-// has taken the worker's end, and a deleted one is gone from the server at
-// QUIT: so that QUIT waits for Poll, and a run killed before then deletes
-// nothing. The login, with its share of Windows Sockets, goes to the action.
+// The one mail of a run without MultiExecute comes with the worker's end,
+// and a deleted one is gone from the server at QUIT: so the QUIT waits until
+// every run that the end starts has ended (EndLineage), and a stop before
+// then deletes nothing. The login, with its share of Windows Sockets, goes
+// to the action.
 void RECEIVE_MAIL_RUN::EndLoginOfOneMail() {
     if (action_->deleteAfter_ == 0 || !connection_.IsOpen()) {
         Quit(false);
@@ -312,6 +313,7 @@ void ACTION_RECEIVE_MAIL::HoldLogin(MAIL_SOCKET socket, bool socketsStarted) {
 }
 
 void ACTION_RECEIVE_MAIL::EndHeldLogin(bool quit) {
+    quitAfterEndRuns_ = false;
     if (heldLogin_ == kNoMailSocket) return;
     if (quit) {
         TcpSendAndLetGo(heldLogin_, "QUIT\r\n");
@@ -326,6 +328,7 @@ void ACTION_RECEIVE_MAIL::EndHeldLogin(bool quit) {
 
 void ACTION_RECEIVE_MAIL::Execute(RUN_CONTEXT* context) {
     DropHeldLogin();
+    RecordLineage()->SetEmptiedHook(&ACTION_RECEIVE_MAIL::EndRunsFreed, this);
     if (context != nullptr && ClearVarsFlag() != 0) context->ClearVariables();
     mailsTaken_.store(0, std::memory_order_release);
     if (mailTaken_ == nullptr) mailTaken_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
@@ -344,9 +347,22 @@ int ACTION_RECEIVE_MAIL::Poll() {
         mailsTaken_.fetch_add(1, std::memory_order_acq_rel);
         if (mailTaken_ != nullptr) SetEvent(static_cast<HANDLE>(mailTaken_));
     }
-    // The run now has its mail: the server may delete it.
-    if (state == PollEnd) EndHeldLogin(true);
     return state;
+}
+
+RUN_LINEAGE* ACTION_RECEIVE_MAIL::EndLineage() {
+    // Only a login held after the worker's end waits; it is read here, on
+    // the service thread, after Poll has seen that end.
+    if (heldLogin_ == kNoMailSocket) return nullptr;
+    quitAfterEndRuns_ = true;
+    RecordLineage()->Hold();
+    return RecordLineage();
+}
+
+void ACTION_RECEIVE_MAIL::EndRunsFreed(void* self) {
+    ACTION_RECEIVE_MAIL* action = static_cast<ACTION_RECEIVE_MAIL*>(self);
+    // Every run that the mail started has ended: the server may delete it.
+    if (action->quitAfterEndRuns_) action->EndHeldLogin(true);
 }
 
 bool ACTION_RECEIVE_MAIL::WaitUntilTaken(uint32_t delivered) {

@@ -428,4 +428,53 @@ TEST(ReceiveMail, TheQuitWaitsForTheRunsOfTheMails) {
     }
 }
 
+// Without MultiExecute the one mail comes with the run's end: its QUIT, which
+// deletes it, waits until the run that the end started has ended, and a stop
+// before then sends none.
+TEST(ReceiveMail, WithoutMultiExecuteTheQuitWaitsForTheRunsOfTheEnd) {
+    WINSOCK_SESSION winsock;
+    for (bool stopFirst : {false, true}) {
+        SCOPED_TRACE(stopFirst);
+        PEER peer({Mailbox({"1\r\n", "2\r\n"}, true)});
+        pooltest::ReportLog log;
+        TASK_POOL pool;
+        ACTION_RECEIVE_MAIL* action = new ACTION_RECEIVE_MAIL(&pool);
+        ASSERT_TRUE(actiontest::LoadObject(action, Element(peer.port(), "<MultiExecute>0</MultiExecute>")));
+        OBJECT_PLUG* out = new OBJECT_PLUG(PlugOut, 0, 0, 2, -1);
+        action->AddPlug(out);
+        pool.AddObject(action);
+        auto* slow = new pooltest::SCRIPTED_ACTION(&pool, "Slow", std::vector<int>(100, PollBusy), true);
+        pool.AddObject(slow);
+        pool.AddLink(new OBJECT_LINK(out, slow->In()));
+        ASSERT_EQ(pool.StartTaskPool(), 0);
+        ASSERT_EQ(pool.EnqueueRun(action, nullptr), 0);
+        bool quitWhileSlowRan = false;
+        int ticksWithSlow = 0;
+        bool quit = false;
+        const DWORD begin = GetTickCount();
+        for (; !quit && GetTickCount() - begin < 30000; Sleep(2)) {
+            pool.TickTaskPool();
+            quit = peer.received(0).find("QUIT") != std::string::npos;
+            bool slowQueued = false;
+            for (RUN_ENTRY* e = pool.FirstEntry(); e != nullptr; e = e->Next())
+                slowQueued = slowQueued || e->Object() == slow;
+            if (!slowQueued) continue;
+            quitWhileSlowRan = quitWhileSlowRan || quit;
+            if (stopFirst && ++ticksWithSlow == 20) break;
+        }
+        EXPECT_FALSE(quitWhileSlowRan);
+        ASSERT_EQ(slow->contexts.size(), 1u);
+        if (stopFirst) {
+            pool.StopTaskPool();
+            Sleep(300);
+            EXPECT_EQ(peer.received(0).find("QUIT"), std::string::npos) << peer.received(0);
+            continue;
+        }
+        EXPECT_TRUE(quit);
+        const std::string heard = peer.received(0);
+        EXPECT_EQ(heard.substr(heard.size() - 14), "DELE 1\r\nQUIT\r\n") << heard;
+        pool.StopTaskPool();
+    }
+}
+
 }  // namespace

@@ -92,6 +92,11 @@ public:
     // it back once the record's links are followed, so the count never
     // falls to nothing between a record and its runs.
     virtual RUN_LINEAGE* RecordLineage() { return nullptr; }
+    // The lineage that the runs of the object's end (PollEnd) join, for an
+    // object that must know when they are done; null for none. It hands one
+    // hold over with the answer, which the run queue gives back once the
+    // end's links are followed.
+    virtual RUN_LINEAGE* EndLineage() { return nullptr; }
 
     // Writes each row's value in table order, as the row's kind says.
     int SaveAttributeTable(XML_ELEMENT* element, const ATTRIBUTE_ENTRY* table, int count);

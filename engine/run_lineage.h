@@ -16,11 +16,21 @@ public:
     RUN_LINEAGE& operator=(const RUN_LINEAGE&) = delete;
 
     void Hold() { open_.fetch_add(1); }
-    void Release() { open_.fetch_sub(1); }
+    // The release that frees the last run calls the owner's hook, if one is
+    // set; releases come on the service thread only.
+    void Release() {
+        if (open_.fetch_sub(1) == 1 && emptied_ != nullptr) emptied_(argument_);
+    }
     // Runs queued and not yet freed, with the records handed over and not
     // yet followed.
     int32_t Open() const { return open_.load(); }
+    void SetEmptiedHook(void (*emptied)(void*), void* argument) {
+        emptied_ = emptied;
+        argument_ = argument;
+    }
 
 private:
     std::atomic<int32_t> open_{0};
+    void (*emptied_)(void*) = nullptr;
+    void* argument_ = nullptr;
 };

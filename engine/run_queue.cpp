@@ -256,6 +256,14 @@ void TASK_POOL::FinishEntry(RUN_ENTRY* entry) {
 
 // A record's runs belong to its object's lineage where it has one, else to
 // the lineage of the run that delivered it.
+int TASK_POOL::FollowEnd(RUN_ENTRY* entry) {
+    OBJECT* object = entry->Object();
+    RUN_LINEAGE* end = object->EndLineage();
+    const int followed = FollowLinks(object, entry->Context(), end != nullptr ? end : entry->Lineage());
+    if (end != nullptr) end->Release();
+    return followed < 0 ? -1 : 1;
+}
+
 int TASK_POOL::FollowRecord(RUN_ENTRY* entry) {
     OBJECT* object = entry->Object();
     RUN_LINEAGE* records = object->RecordLineage();
@@ -304,7 +312,7 @@ int TASK_POOL::StepRunEntry(RUN_ENTRY* entry) {
         // The ended run gives up its place first, so that in a full queue a
         // chain goes on into its next object.
         FinishEntry(entry);
-        return FollowLinks(object, context, entry->Lineage()) < 0 ? -1 : 1;
+        return FollowEnd(entry);
     case PollStop:
         ReportRunEntry(entry, kLevelMilestone, "Stop", nullptr);
         FinishEntry(entry);

@@ -161,6 +161,9 @@ private:
     void FinishEntry(RUN_ENTRY* entry);
     bool RecordsHeld(const OBJECT* object) const;
     int FollowRecord(RUN_ENTRY* entry);
+    // Follows the links of an ended run, in the object's end lineage if it
+    // has one.
+    int FollowEnd(RUN_ENTRY* entry);
     void ReportQueueFull(OBJECT* object, RUN_CONTEXT* context);
     void ReportResult(RUN_ENTRY* entry, int level, const char* key);
     int CheckEvents(RUN_CONTEXT* tick);
