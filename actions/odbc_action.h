@@ -4,7 +4,8 @@
 // thread; connecting, executing and fetching happen on the action's worker,
 // so a data source that stops answering holds only this run. A stop cancels
 // the statement (from a thread of its own) and lets go of a worker that is
-// inside the driver's connect or fetch, which no stop can end.
+// inside the driver's connect, execute or fetch, which no stop can end (a
+// frozen server answers no cancel).
 #pragma once
 
 #include <cstdint>

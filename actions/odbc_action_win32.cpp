@@ -121,6 +121,23 @@ void StoreDateParts(OUTPUT_RECORD* record, const char* qualifier, const char* co
 
 enum PREPARATION { Prepared, NoDataSource, StatementRefused };
 
+// The worker's own copy of the bound texts: the driver reads them during the
+// execute, when the worker may have been let go and the object be gone.
+bool CopyParameters(const SQL_PARAMETERS& from, SQL_PARAMETERS* to) {
+    for (int i = 0; i < from.Count(); ++i) {
+        const size_t length = static_cast<size_t>(from.Length(i));
+        char* text = static_cast<char*>(malloc(length + 1));
+        if (text == nullptr) return false;
+        memcpy(text, from.Text(i), length);
+        text[length] = '\0';
+        if (!to->Adopt(text, from.Length(i))) {
+            free(text);
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 // The driver manager handles of one run, owned by the worker: an early
@@ -148,9 +165,12 @@ public:
     SQLHDBC connection = SQL_NULL_HDBC;
     SQLHSTMT statement = SQL_NULL_HSTMT;
     bool connected = false;
-    // The lengths bound with the statement's markers: the driver may read
-    // them whenever it uses the binding, so they live as long as the
-    // statement handle (members go after the destructor has freed it).
+    // The worker's own statement and the texts and lengths bound with its
+    // markers: the driver may read the binding whenever it uses it, so it
+    // lives as long as the statement handle (members go after the
+    // destructor has freed it), also in a worker let go.
+    char statementText[kOdbcStatementCapacity] = "";
+    SQL_PARAMETERS boundTexts;
     std::unique_ptr<SQLLEN[]> boundLengths;
     // The stop let go of the worker while it was inside the driver.
     bool letGo = false;
@@ -242,6 +262,7 @@ int ACTION_ODBC::RunWorker() {
         return StopRequested() ? PollEnd : EndWithError();
     }
     if (!OdbcExecuteStatement(&handles)) {
+        if (handles.letGo) return kWorkerLetGo;
         // A cancelled run's end belongs to Kill.
         return StopRequested() ? PollEnd : EndWithError();
     }
@@ -347,29 +368,39 @@ bool ACTION_ODBC::OdbcExecuteStatement(ODBC_HANDLES* handles) {
     char shown[kLogLineCapacity - 1];
     CopyBounded(shown, text_, sizeof shown);
     ReportRun(4, "OdbcStatement", nullptr, nullptr, nullptr, nullptr, shown);
-    // The bound texts live in parameters_ until the next Execute, which
-    // comes only after this run has ended.
+    // A next Execute may rewrite the object's statement and texts while a
+    // worker let go is still inside the driver with them.
     const int count = parameters_.Count();
     handles->boundLengths.reset(new (std::nothrow) SQLLEN[count > 0 ? count : 1]);
     SQLLEN* lengths = handles->boundLengths.get();
-    if (lengths == nullptr) {
+    if (lengths == nullptr || !CopyParameters(parameters_, &handles->boundTexts)) {
         ReportRun(3, "AllocMemory", nullptr);
         return false;
     }
+    CopyBounded(handles->statementText, text_, sizeof handles->statementText);
+    const SQL_PARAMETERS& texts = handles->boundTexts;
     for (int i = 0; i < count; ++i) {
-        lengths[i] = parameters_.Length(i);
+        lengths[i] = texts.Length(i);
         const SQLULEN size = lengths[i] > 0 ? static_cast<SQLULEN>(lengths[i]) : 1;
         SQLRETURN bound = SQLBindParameter(
             statement, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
-            size, 0, const_cast<char*>(parameters_.Text(i)), lengths[i], &lengths[i]);
+            size, 0, const_cast<char*>(texts.Text(i)), lengths[i], &lengths[i]);
         if (!Succeeded(bound)) {
             ReportOdbcDiagnostics(SQL_HANDLE_STMT, statement);
             return false;
         }
     }
+    // An execute may wait on a frozen server for ever: the cancel goes
+    // unanswered then, and only letting go of the worker ends the stop.
+    WORKER_TIE* tie = WorkerTie();
+    tie->StepOut();
     // A searched update or delete that touched no row answers "no data"
     // under ODBC 3: the statement ran, it has just no rows to deliver.
-    SQLRETURN rc = SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(text_), SQL_NTS);
+    SQLRETURN rc = SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(handles->statementText), SQL_NTS);
+    if (!tie->StepIn()) {
+        handles->letGo = true;
+        return false;
+    }
     if (!Succeeded(rc) && rc != SQL_NO_DATA) {
         if (!StopRequested()) ReportOdbcDiagnostics(SQL_HANDLE_STMT, statement);
         return false;

@@ -229,3 +229,51 @@ TEST(OdbcPostgres, ServerFrozenMidFetchHoldsNothingElse) {
     EXPECT_EQ(t.odbc.Poll(), PollEnd);
     ControlPeer("thaw");
 }
+
+namespace {
+
+// The first column of the first row becomes want within ms milliseconds.
+bool ValueBecomes(PLAIN_CONNECTION* db, const std::string& sql, const std::string& want, DWORD ms) {
+    for (DWORD waited = 0; waited < ms; waited += 100) {
+        if (db->Value(sql) == want) return true;
+        Sleep(100);
+    }
+    return db->Value(sql) == want;
+}
+
+}  // namespace
+
+// A stop while the frozen server holds the statement: its cancel goes
+// unanswered, so the worker is let go at once rather than waited for to the
+// end of its bound and then ended by force. With its own statement and bound
+// text it frees its connection by itself once the server goes on, long
+// after the object has gone; a worker ended by force would leave the
+// connection open for the rest of the process.
+TEST(OdbcPostgres, StopDuringAStatementOfAFrozenServerLetsTheWorkerGo) {
+    // The driver may wrap the statement in a cursor of its own.
+    const std::string sleeping =
+        "SELECT count(*) FROM pg_stat_activity WHERE pid <> pg_backend_pid() AND query LIKE '%pg_sleep(7)%'";
+    struct THAW_AT_END {
+        ~THAW_AT_END() { ControlPeer("thaw"); }
+    };
+    PLAIN_CONNECTION db;
+    ASSERT_TRUE(db.ok());
+    {
+        THAW_AT_END thaw;
+        OBJECT_UNDER_TEST t("SELECT pg_sleep(7), {LineContent}");
+        t.context.SetTextVariable("LineContent", "bound", OriginOutside);
+        t.odbc.Execute(&t.context);
+        const bool running = ValueBecomes(&db, sleeping, "1", 20000);
+        ASSERT_TRUE(t.Problems().empty()) << t.Problems()[0];
+        ASSERT_TRUE(running) << "the statement never ran";
+        ASSERT_TRUE(ControlPeer("freeze"));
+        const auto before = std::chrono::steady_clock::now();
+        t.odbc.Kill();
+        const long long took =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before)
+                .count();
+        EXPECT_LT(took, static_cast<long long>(THREADED_ACTION::kStopWaitMs)) << "the stop waited for the worker";
+        EXPECT_EQ(t.odbc.Poll(), PollEnd);
+    }
+    EXPECT_TRUE(ValueBecomes(&db, sleeping, "0", 20000)) << "the worker never freed its connection";
+}

@@ -231,6 +231,17 @@ protected:
     // ends the service within its bound and ends no worker by force.
     void ExpectTicksThenAPromptStop() {
         EXPECT_LT(LongestTickGap(ticks_, 3500), 2000u) << Log();
+        ExpectAStopWithinTheBound();
+        // A stopped run's end is lost with it: none reaches its links.
+        const std::string log = Log();
+        const std::string end = Catalog("ExecEnd", "", "RUNINFO").substr(0, 10);
+        for (const char* name : {"Get 1: ", "Get 10: ", "Mail 1: ", "Receive: ", "Rows: ", "Connect: "})
+            EXPECT_FALSE(Contains(log, name + end)) << log;
+    }
+
+    // The service stops within its bound and sooner than the stop's one
+    // shared wait, so that no worker was ended by force.
+    void ExpectAStopWithinTheBound() {
         SERVICE_STATUS status = {};
         const ULONGLONG start = GetTickCount64();
         ControlService(service_->get(), SERVICE_CONTROL_STOP, &status);
@@ -239,11 +250,6 @@ protected:
         ASSERT_EQ(status.dwCurrentState, static_cast<DWORD>(SERVICE_STOPPED)) << Log();
         EXPECT_LT(took, static_cast<ULONGLONG>(kStopWithinMs));
         EXPECT_LT(took, static_cast<ULONGLONG>(kStopBoundMs)) << "a worker outlasted the stop's wait";
-        // A stopped run's end is lost with it: none reaches its links.
-        const std::string log = Log();
-        const std::string end = Catalog("ExecEnd", "", "RUNINFO").substr(0, 10);
-        for (const char* name : {"Get 1: ", "Get 10: ", "Mail 1: ", "Receive: ", "Rows: ", "Connect: "})
-            EXPECT_FALSE(Contains(log, name + end)) << log;
     }
 
     std::string peerEvents_;
@@ -269,8 +275,8 @@ TEST_F(ServiceStop, SendMailsStuckInASendStopWithTheRest) {
 
 // A statement executing when the server freezes can be ended only by a
 // cancel, which a frozen server never answers: the cancel must not hold the
-// stop, so the stop still ends within its bound (the worker, inside the
-// driver with the object's statement, is then ended by force).
+// stop, and the worker, inside the driver with its own copy of the
+// statement, is let go rather than ended by force.
 TEST_F(ServiceStop, ACancelThatTheFrozenServerNeverAnswersDoesNotHoldTheStop) {
     THAW_AT_END thaw;
     std::string objects = "<IMMEDIATE Name=\"Start\"><PLUGS>" + Out(1) + "</PLUGS></IMMEDIATE>\n" +
@@ -282,11 +288,5 @@ TEST_F(ServiceStop, ACancelThatTheFrozenServerNeverAnswersDoesNotHoldTheStop) {
     ASSERT_TRUE(WaitForLog("(Info) Sleep: SELECT pg_sleep", kStuckWithinMs)) << Log();
     Sleep(1000);
     ASSERT_TRUE(ControlPeer("freeze-all"));
-
-    SERVICE_STATUS status = {};
-    const ULONGLONG start = GetTickCount64();
-    ControlService(service_->get(), SERVICE_CONTROL_STOP, &status);
-    status = WaitForState(service_->get(), SERVICE_STOPPED, 3 * kStopWithinMs);
-    ASSERT_EQ(status.dwCurrentState, static_cast<DWORD>(SERVICE_STOPPED)) << Log();
-    EXPECT_LT(GetTickCount64() - start, static_cast<ULONGLONG>(kStopWithinMs));
+    ExpectAStopWithinTheBound();
 }
