@@ -106,7 +106,10 @@ peer_http_start() {
   echo $! >"$dir/origin.pid"
   for port in $http_peer_squid_ports; do
     http_peer_squid_config "$dir" "$port" >"$dir/squid-$port.conf"
-    squid -N -f "$dir/squid-$port.conf" >>"$dir/squid-$port.log" 2>&1 &
+    # Each squid under a service name of its own: the names of its shared
+    # memory segments come from it, and squids started together under one
+    # name race for the same segments (one of them then dies at start).
+    squid -N -n "plm$port" -f "$dir/squid-$port.conf" >>"$dir/squid-$port.log" 2>&1 &
     echo $! >"$dir/squid-$port.run"
   done
   http_peer_tinyproxy_config "$dir" >"$dir/tinyproxy.conf"
