@@ -368,6 +368,34 @@ TEST(ReceiveMail, PendingRunWaitsForTheDeliveringOne) {
     pool.StopTaskPool();
 }
 
+// A pool in which every run of a mail goes on into an action that takes many
+// ticks, one run at a time.
+struct MAILS_INTO_A_SLOW_RUN {
+    pooltest::ReportLog log;
+    TASK_POOL pool;
+    ACTION_RECEIVE_MAIL* action = new ACTION_RECEIVE_MAIL(&pool);
+    pooltest::SCRIPTED_ACTION* slow =
+        new pooltest::SCRIPTED_ACTION(&pool, "Slow", std::vector<int>(100, PollBusy), true);
+
+    MAILS_INTO_A_SLOW_RUN() {
+        pool.AddObject(action);
+        pool.AddObject(slow);
+    }
+    // Loads the action, links it to the slow one and queues its run.
+    bool Start(int port, const std::string& extra) {
+        if (!actiontest::LoadObject(action, Element(port, extra))) return false;
+        OBJECT_PLUG* out = new OBJECT_PLUG(PlugOut, 0, 0, 2, -1);
+        action->AddPlug(out);
+        pool.AddLink(new OBJECT_LINK(out, slow->In()));
+        return pool.StartTaskPool() == 0 && pool.EnqueueRun(action, nullptr) == 0;
+    }
+    bool SlowQueued() const {
+        for (RUN_ENTRY* e = pool.FirstEntry(); e != nullptr; e = e->Next())
+            if (e->Object() == slow) return true;
+        return false;
+    }
+};
+
 // The QUIT that deletes the login's mails waits until the runs they started
 // have ended, and the next mail is fetched only while few runs are
 // unfinished; a stop before the end sends no QUIT, so the server keeps all.
@@ -378,19 +406,10 @@ TEST(ReceiveMail, TheQuitWaitsForTheRunsOfTheMails) {
     for (bool stopFirst : {false, true}) {
         SCOPED_TRACE(stopFirst);
         PEER peer({Mailbox(mails, true)});
-        pooltest::ReportLog log;
-        TASK_POOL pool;
-        ACTION_RECEIVE_MAIL* action = new ACTION_RECEIVE_MAIL(&pool);
-        ASSERT_TRUE(actiontest::LoadObject(action, Element(peer.port(), "")));
-        OBJECT_PLUG* out = new OBJECT_PLUG(PlugOut, 0, 0, 2, -1);
-        action->AddPlug(out);
-        pool.AddObject(action);
-        // Each run of a mail takes many ticks, one run at a time.
-        auto* slow = new pooltest::SCRIPTED_ACTION(&pool, "Slow", std::vector<int>(100, PollBusy), true);
-        pool.AddObject(slow);
-        pool.AddLink(new OBJECT_LINK(out, slow->In()));
-        ASSERT_EQ(pool.StartTaskPool(), 0);
-        ASSERT_EQ(pool.EnqueueRun(action, nullptr), 0);
+        MAILS_INTO_A_SLOW_RUN run;
+        ASSERT_TRUE(run.Start(peer.port(), ""));
+        TASK_POOL& pool = run.pool;
+        pooltest::SCRIPTED_ACTION* slow = run.slow;
         bool slowQueuedAtQuit = false;
         bool fetchedAhead = false;
         const std::string lastHeld = "DELE " + std::to_string(held) + "\r\n";
@@ -405,8 +424,7 @@ TEST(ReceiveMail, TheQuitWaitsForTheRunsOfTheMails) {
                 fetchedAhead = fetchedAhead || heard.find(beyond) != std::string::npos;
             if (stopFirst && ticksSinceHeld == 20) break;
             quit = heard.find("QUIT") != std::string::npos;
-            for (RUN_ENTRY* e = pool.FirstEntry(); quit && e != nullptr; e = e->Next())
-                slowQueuedAtQuit = slowQueuedAtQuit || e->Object() == slow;
+            slowQueuedAtQuit = slowQueuedAtQuit || (quit && run.SlowQueued());
             pool.TickTaskPool();
             if (ticksSinceHeld >= 0) ++ticksSinceHeld;
         }
@@ -436,18 +454,10 @@ TEST(ReceiveMail, WithoutMultiExecuteTheQuitWaitsForTheRunsOfTheEnd) {
     for (bool stopFirst : {false, true}) {
         SCOPED_TRACE(stopFirst);
         PEER peer({Mailbox({"1\r\n", "2\r\n"}, true)});
-        pooltest::ReportLog log;
-        TASK_POOL pool;
-        ACTION_RECEIVE_MAIL* action = new ACTION_RECEIVE_MAIL(&pool);
-        ASSERT_TRUE(actiontest::LoadObject(action, Element(peer.port(), "<MultiExecute>0</MultiExecute>")));
-        OBJECT_PLUG* out = new OBJECT_PLUG(PlugOut, 0, 0, 2, -1);
-        action->AddPlug(out);
-        pool.AddObject(action);
-        auto* slow = new pooltest::SCRIPTED_ACTION(&pool, "Slow", std::vector<int>(100, PollBusy), true);
-        pool.AddObject(slow);
-        pool.AddLink(new OBJECT_LINK(out, slow->In()));
-        ASSERT_EQ(pool.StartTaskPool(), 0);
-        ASSERT_EQ(pool.EnqueueRun(action, nullptr), 0);
+        MAILS_INTO_A_SLOW_RUN run;
+        ASSERT_TRUE(run.Start(peer.port(), "<MultiExecute>0</MultiExecute>"));
+        TASK_POOL& pool = run.pool;
+        pooltest::SCRIPTED_ACTION* slow = run.slow;
         bool quitWhileSlowRan = false;
         int ticksWithSlow = 0;
         bool quit = false;
@@ -455,10 +465,7 @@ TEST(ReceiveMail, WithoutMultiExecuteTheQuitWaitsForTheRunsOfTheEnd) {
         for (; !quit && GetTickCount() - begin < 30000; Sleep(2)) {
             pool.TickTaskPool();
             quit = peer.received(0).find("QUIT") != std::string::npos;
-            bool slowQueued = false;
-            for (RUN_ENTRY* e = pool.FirstEntry(); e != nullptr; e = e->Next())
-                slowQueued = slowQueued || e->Object() == slow;
-            if (!slowQueued) continue;
+            if (!run.SlowQueued()) continue;
             quitWhileSlowRan = quitWhileSlowRan || quit;
             if (stopFirst && ++ticksWithSlow == 20) break;
         }
