@@ -1,16 +1,13 @@
 #include "engine/stop_batch.h"
 
-#include <chrono>
+#include "engine/tick_budget.h"
 
 namespace {
 
 thread_local STOP_BATCH* t_current = nullptr;
 
-uint64_t SteadyMilliseconds() {
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::steady_clock::now().time_since_epoch())
-                                     .count());
-}
+// The engine's one monotonic clock, which the tick's budget reads too.
+uint64_t SteadyMilliseconds() { return static_cast<uint64_t>(TickClockMs()); }
 
 }  // namespace
 

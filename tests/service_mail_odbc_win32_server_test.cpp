@@ -12,7 +12,6 @@
 #include <set>
 #include <string>
 
-#include "foundation/scrambler.h"
 #include "netlib/smtp_peers_test_support.h"
 #include "tests/service_test_support.h"
 #include "tests/support/odbc_peer_win32.h"
@@ -148,36 +147,23 @@ private:
     bool ok_ = false;
 };
 
-std::string In() { return "<PLUG Type=\"in\" Dir=\"west\" Pos=\"0\" Id=\"1\" Val=\"-1\"/>"; }
-std::string Out(int id, int val = -1) {
-    return "<PLUG Type=\"out\" Dir=\"east\" Pos=\"0\" Id=\"" + std::to_string(id) + "\" Val=\"" +
-           std::to_string(val) + "\"/>";
-}
-std::string Scrambled(const char* password) {
-    char scrambled[100];
-    CopyBounded(scrambled, password, sizeof scrambled);
-    char keyWord[256];
-    GetScramblerKeyWord(keyWord, sizeof keyWord);
-    ScramblePassword(keyWord, scrambled);
-    return scrambled;
-}
 
 // Every two seconds a login; each mail with a number goes into the table.
 std::string MailPool() {
     std::string objects =
-        "<TIMER Name=\"Every two\"><PLUGS>" + Out(1) +
+        "<TIMER Name=\"Every two\"><PLUGS>" + OutPlug(1) +
         "</PLUGS><FrameMode>1</FrameMode><DayMode>1</DayMode><TimeMode>2</TimeMode>"
         "<TimeFrom>00:00:00</TimeFrom><TimeTo>23:59:59</TimeTo><TimeRepCount>2</TimeRepCount>"
         "<TimeRepUnit>Seconds</TimeRepUnit></TIMER>\n"
-        "<RECEIVE-MAIL Name=\"Fetch\"><PLUGS>" + In() + Out(2) + "</PLUGS><Host>127.0.0.1</Host><Port>" +
+        "<RECEIVE-MAIL Name=\"Fetch\"><PLUGS>" + InPlug() + OutPlug(2) + "</PLUGS><Host>127.0.0.1</Host><Port>" +
         std::to_string(mailpeers::kPop3Port) + "</Port><Account>" + mailpeers::kDeliveryAccount +
-        "</Account><Password>" + Scrambled(mailpeers::kDeliveryPassword) +
+        "</Account><Password>" + ScrambledPassword(mailpeers::kDeliveryPassword) +
         "</Password><Timeout>10</Timeout></RECEIVE-MAIL>\n"
-        "<CONDITION Name=\"Numbered\" Mode=\"varcompare\"><PLUGS>" + In() + Out(2, 1) + Out(3, 0) +
+        "<CONDITION Name=\"Numbered\" Mode=\"varcompare\"><PLUGS>" + InPlug() + OutPlug(2, 1) + OutPlug(3, 0) +
         "</PLUGS><VAR-COMPARE><ITEM Var=\"MailNr\" Op=\"GE\" Value=\"1\" Type=\"long\"/></VAR-COMPARE>"
         "</CONDITION>\n"
-        "<ODBC Name=\"Store\"><PLUGS>" + In() + Out(2) + "</PLUGS><Datasource>plmpg</Datasource><UserId>" +
-        kUser + "</UserId><Password>" + Scrambled(kPassword) +
+        "<ODBC Name=\"Store\"><PLUGS>" + InPlug() + OutPlug(2) + "</PLUGS><Datasource>plmpg</Datasource><UserId>" +
+        kUser + "</UserId><Password>" + ScrambledPassword(kPassword) +
         "</Password><Statement>INSERT INTO service_mails(raw) VALUES ('{RawMail}')</Statement></ODBC>\n";
     std::string links = LinkElement("Every two", 1, "Fetch") + LinkElement("Fetch", 2, "Numbered") +
                         LinkElement("Numbered", 2, "Store");

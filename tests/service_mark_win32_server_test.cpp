@@ -9,7 +9,6 @@
 
 #include <string>
 
-#include "foundation/scrambler.h"
 #include "tests/service_test_support.h"
 #include "tests/support/odbc_peer_win32.h"
 
@@ -21,23 +20,12 @@ namespace {
 constexpr DWORD kRunsMs = 30000;
 const char kHostileLine[] = "x'); DROP TABLE victim; --";
 
-std::string Plugs() {
-    return "<PLUGS><PLUG Type=\"in\" Dir=\"west\" Pos=\"0\" Id=\"1\" Val=\"-1\"/>"
-           "<PLUG Type=\"out\" Dir=\"east\" Pos=\"0\" Id=\"2\" Val=\"-1\"/></PLUGS>";
-}
+std::string Plugs() { return "<PLUGS>" + InPlug() + OutPlug(2) + "</PLUGS>"; }
 
-std::string Scrambled(const char* password) {
-    char scrambled[100];
-    CopyBounded(scrambled, password, sizeof scrambled);
-    char keyWord[256];
-    GetScramblerKeyWord(keyWord, sizeof keyWord);
-    ScramblePassword(keyWord, scrambled);
-    return scrambled;
-}
 
 std::string Insert(const std::string& name, const std::string& tag, const std::string& value) {
     return "<ODBC Name=\"" + name + "\">" + Plugs() + "<Datasource>plmpg</Datasource><UserId>" + kUser +
-           "</UserId><Password>" + Scrambled(kPassword) + "</Password><Statement>INSERT INTO notes VALUES('" +
+           "</UserId><Password>" + ScrambledPassword(kPassword) + "</Password><Statement>INSERT INTO notes VALUES('" +
            tag + "', '" + value + "')</Statement></ODBC>\n";
 }
 

@@ -11,7 +11,6 @@
 
 #include <string>
 
-#include "foundation/scrambler.h"
 #include "tests/service_test_support.h"
 #include "tests/support/odbc_peer_win32.h"
 
@@ -31,10 +30,6 @@ struct THAW_AT_END {
     ~THAW_AT_END() { ControlPeer("thaw"); }
 };
 
-std::string In() { return "<PLUG Type=\"in\" Dir=\"west\" Pos=\"0\" Id=\"1\" Val=\"-1\"/>"; }
-std::string Out(int id) {
-    return "<PLUG Type=\"out\" Dir=\"east\" Pos=\"0\" Id=\"" + std::to_string(id) + "\" Val=\"-1\"/>";
-}
 
 std::string Pool(const std::string& name, const std::string& objects, const std::string& from,
                  const std::string& to, const std::string& from2 = "", const std::string& to2 = "") {
@@ -48,21 +43,16 @@ std::string Pool(const std::string& name, const std::string& objects, const std:
 }
 
 std::string AppendLine(const std::string& name, const std::string& file, const std::string& text) {
-    return "<WRITE-FILE Name=\"" + name + "\" Mode=\"append\"><PLUGS>" + In() + Out(2) + "</PLUGS><File>" + file +
+    return "<WRITE-FILE Name=\"" + name + "\" Mode=\"append\"><PLUGS>" + InPlug() + OutPlug(2) + "</PLUGS><File>" + file +
            "</File><Text>" + text + "</Text></WRITE-FILE>\n";
 }
 
 // Every row of the select appends a line; the rows come from a server
 // cursor, so the fetches go on talking to the server.
 std::string RowsPool(const std::string& rowsFile) {
-    char scrambled[100];
-    CopyBounded(scrambled, kPassword, sizeof scrambled);
-    char keyWord[256];
-    GetScramblerKeyWord(keyWord, sizeof keyWord);
-    ScramblePassword(keyWord, scrambled);
-    std::string objects = "<IMMEDIATE Name=\"Rows start\"><PLUGS>" + Out(1) + "</PLUGS></IMMEDIATE>\n"
-                          "<ODBC Name=\"Rows\" Qualifier=\"Q\"><PLUGS>" + In() + Out(2) + "</PLUGS>"
-                          "<Datasource>plmpg</Datasource><UserId>" + kUser + "</UserId><Password>" + scrambled +
+    std::string objects = "<IMMEDIATE Name=\"Rows start\"><PLUGS>" + OutPlug(1) + "</PLUGS></IMMEDIATE>\n"
+                          "<ODBC Name=\"Rows\" Qualifier=\"Q\"><PLUGS>" + InPlug() + OutPlug(2) + "</PLUGS>"
+                          "<Datasource>plmpg</Datasource><UserId>" + kUser + "</UserId><Password>" + ScrambledPassword(kPassword) +
                           "</Password><Statement>SELECT * FROM service_rows ORDER BY id</Statement>"
                           "<MultiExecute>1</MultiExecute></ODBC>\n" +
                           AppendLine("Row line", rowsFile, "row {Q.RecordNr}");
@@ -71,7 +61,7 @@ std::string RowsPool(const std::string& rowsFile) {
 
 std::string TimerPool(const std::string& ticksFile) {
     std::string objects = "<TIMER Name=\"Every second\" TimeMode=\"2\" TimeRepCount=\"1\" TimeRepUnit=\"Seconds\">"
-                          "<PLUGS>" + Out(1) + "</PLUGS></TIMER>\n" +
+                          "<PLUGS>" + OutPlug(1) + "</PLUGS></TIMER>\n" +
                           AppendLine("Tick line", ticksFile, "tick");
     return Pool("ticks", objects, "Every second", "Tick line");
 }

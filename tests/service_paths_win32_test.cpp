@@ -19,30 +19,22 @@ namespace {
 
 constexpr DWORD kRunsMs = 20000;
 
-std::string In() { return "<PLUG Type=\"in\" Dir=\"west\" Pos=\"0\" Id=\"1\" Val=\"-1\"/>"; }
-std::string Out(int id) {
-    return "<PLUG Type=\"out\" Dir=\"east\" Pos=\"0\" Id=\"" + std::to_string(id) + "\" Val=\"-1\"/>";
-}
 // A copy takes only the files that its includes name, and by default only
 // those older at the destination.
 const std::string kAllFiles = "<NewerThanDest>0</NewerThanDest><INCLUDES><FILE Name=\"*.*\"/></INCLUDES>";
 
-std::string Plugs() { return "<PLUGS>" + In() + Out(2) + "</PLUGS>"; }
+std::string Plugs() { return "<PLUGS>" + InPlug() + OutPlug(2) + "</PLUGS>"; }
 
-std::string Link(const std::string& from, int fromPlug, const std::string& to) {
-    return "<LINK FromObject=\"" + from + "\" FromPlug=\"" + std::to_string(fromPlug) + "\" ToObject=\"" +
-           to + "\" ToPlug=\"1\" Active=\"1\"/>\n";
-}
 
 // IMMEDIATE -> READ-FILE of every line of the file -> the action, once per
 // line, with the line as L.LineContent.
 std::string LinesPool(const std::string& name, const std::string& lines, const std::string& action,
                       const std::string& actionName) {
     const std::string objects =
-        "<IMMEDIATE Name=\"" + name + " start\"><PLUGS>" + Out(1) + "</PLUGS></IMMEDIATE>\n"
+        "<IMMEDIATE Name=\"" + name + " start\"><PLUGS>" + OutPlug(1) + "</PLUGS></IMMEDIATE>\n"
         "<READ-FILE Name=\"" + name + " lines\" Mode=\"linerange\" Qualifier=\"L\">" + Plugs() +
         "<File>" + lines + "</File><LineFrom>1</LineFrom><LineTo>100</LineTo></READ-FILE>\n" + action;
-    const std::string links = Link(name + " start", 1, name + " lines") + Link(name + " lines", 2, actionName);
+    const std::string links = LinkElement(name + " start", 1, name + " lines") + LinkElement(name + " lines", 2, actionName);
     return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<TASKPOOL Name=\"" + name +
            "\" Version=\"1.0\">\n<OBJECTS>\n" + objects + "</OBJECTS>\n<LINKS>\n" + links +
            "</LINKS>\n</TASKPOOL>\n";
@@ -225,7 +217,7 @@ TEST_F(ServicePaths, LinesThatAreWholePathsStillCopyAndDelete) {
         "<DELETE-FILES Name=\"Whole delete\">" + Plugs() +
         "<DIRECTORIES><DIR Name=\"{L.LineContent}\"/></DIRECTORIES></DELETE-FILES>\n";
     std::string pool = LinesPool("Whole", linesFile, action, "Whole copy");
-    pool.insert(pool.find("</LINKS>"), Link("Whole copy", 2, "Whole delete"));
+    pool.insert(pool.find("</LINKS>"), LinkElement("Whole copy", 2, "Whole delete"));
     ASSERT_TRUE(testsupport::WriteFile(pools_ + "\\whole.vexil", pool));
     InstallAndStart();
 

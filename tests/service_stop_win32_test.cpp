@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "engine/stop_batch.h"
-#include "foundation/scrambler.h"
 #include "tests/service_test_support.h"
 #include "tests/support/odbc_peer_win32.h"
 
@@ -44,10 +43,6 @@ struct THAW_AT_END {
     ~THAW_AT_END() { ControlPeer("thaw-all"); }
 };
 
-std::string In() { return "<PLUG Type=\"in\" Dir=\"west\" Pos=\"0\" Id=\"1\" Val=\"-1\"/>"; }
-std::string Out(int id) {
-    return "<PLUG Type=\"out\" Dir=\"east\" Pos=\"0\" Id=\"" + std::to_string(id) + "\" Val=\"-1\"/>";
-}
 
 struct LINK {
     std::string from;
@@ -65,29 +60,21 @@ std::string Pool(const std::string& name, const std::string& objects, const std:
 }
 
 std::string AppendLine(const std::string& name, const std::string& file, const std::string& text) {
-    return "<WRITE-FILE Name=\"" + name + "\" Mode=\"append\"><PLUGS>" + In() + Out(2) + "</PLUGS><File>" + file +
+    return "<WRITE-FILE Name=\"" + name + "\" Mode=\"append\"><PLUGS>" + InPlug() + OutPlug(2) + "</PLUGS><File>" + file +
            "</File><Text>" + text + "</Text></WRITE-FILE>\n";
 }
 
 std::string TimerPool(const std::string& ticksFile) {
     std::string objects = "<TIMER Name=\"Every second\" TimeMode=\"2\" TimeRepCount=\"1\" TimeRepUnit=\"Seconds\">"
-                          "<PLUGS>" + Out(1) + "</PLUGS></TIMER>\n" +
+                          "<PLUGS>" + OutPlug(1) + "</PLUGS></TIMER>\n" +
                           AppendLine("Tick line", ticksFile, "tick");
     return Pool("ticks", objects, {{"Every second", 1, "Tick line"}});
 }
 
-std::string ScrambledPassword() {
-    char scrambled[100];
-    CopyBounded(scrambled, kPassword, sizeof scrambled);
-    char keyWord[256];
-    GetScramblerKeyWord(keyWord, sizeof keyWord);
-    ScramblePassword(keyWord, scrambled);
-    return scrambled;
-}
 
 std::string OdbcObject(const std::string& name, const std::string& plugs, const std::string& statement) {
     return "<ODBC Name=\"" + name + "\" Qualifier=\"Q\"><PLUGS>" + plugs + "</PLUGS><Datasource>plmpg</Datasource>"
-           "<UserId>" + std::string(kUser) + "</UserId><Password>" + ScrambledPassword() +
+           "<UserId>" + std::string(kUser) + "</UserId><Password>" + ScrambledPassword(kPassword) +
            "</Password><Statement>" + statement + "</Statement><MultiExecute>1</MultiExecute></ODBC>\n";
 }
 
@@ -97,32 +84,32 @@ std::string OdbcObject(const std::string& name, const std::string& plugs, const 
 // makes once the server is frozen.
 std::string StuckPool(const std::string& rowsFile, const std::string& frozen, const std::string& attachment,
                       bool sendMails) {
-    std::string objects = "<IMMEDIATE Name=\"Start\"><PLUGS>" + Out(1) + "</PLUGS></IMMEDIATE>\n";
+    std::string objects = "<IMMEDIATE Name=\"Start\"><PLUGS>" + OutPlug(1) + "</PLUGS></IMMEDIATE>\n";
     std::vector<LINK> links;
     for (int i = 1; i <= kHttpRequests; ++i) {
         const std::string name = "Get " + std::to_string(i);
-        objects += "<HTTP-REQUEST Name=\"" + name + "\"><PLUGS>" + In() + "</PLUGS><url>http://127.0.0.1:" +
+        objects += "<HTTP-REQUEST Name=\"" + name + "\"><PLUGS>" + InPlug() + "</PLUGS><url>http://127.0.0.1:" +
                    std::to_string(kHttpPort) + "/body" + std::to_string(i) + "</url><timeout>100</timeout></HTTP-REQUEST>\n";
         links.push_back({"Start", 1, name});
     }
     for (int i = 1; sendMails && i <= kSendMails; ++i) {
         const std::string name = "Mail " + std::to_string(i);
-        objects += "<SEND-MAIL Name=\"" + name + "\"><PLUGS>" + In() + "</PLUGS><Server>127.0.0.1</Server><Port>" +
+        objects += "<SEND-MAIL Name=\"" + name + "\"><PLUGS>" + InPlug() + "</PLUGS><Server>127.0.0.1</Server><Port>" +
                    std::to_string(kSmtpPort) + "</Port><Timeout>100</Timeout><Sender>stuck@mail.test</Sender>"
                    "<Subject>large</Subject><Body>see the attachment</Body><Attachment>" + attachment +
                    "</Attachment><RECIPIENTS><RECIP Address=\"box@mail.test\"/></RECIPIENTS></SEND-MAIL>\n";
         links.push_back({"Start", 1, name});
     }
-    objects += "<RECEIVE-MAIL Name=\"Receive\"><PLUGS>" + In() + "</PLUGS><Host>127.0.0.1</Host><Port>" +
+    objects += "<RECEIVE-MAIL Name=\"Receive\"><PLUGS>" + InPlug() + "</PLUGS><Host>127.0.0.1</Host><Port>" +
                std::to_string(kFullQueuePort) + "</Port><Timeout>100</Timeout><Account>box</Account></RECEIVE-MAIL>\n";
     links.push_back({"Start", 1, "Receive"});
-    objects += OdbcObject("Rows", In() + Out(2), "SELECT * FROM stop_rows ORDER BY id") +
+    objects += OdbcObject("Rows", InPlug() + OutPlug(2), "SELECT * FROM stop_rows ORDER BY id") +
                AppendLine("Row line", rowsFile, "row {Q.RecordNr}");
     links.push_back({"Start", 1, "Rows"});
     links.push_back({"Rows", 2, "Row line"});
-    objects += "<WAIT Name=\"Until frozen\"><PLUGS>" + In() + Out(2) + "</PLUGS><Mode>fileexist</Mode><File>" +
+    objects += "<WAIT Name=\"Until frozen\"><PLUGS>" + InPlug() + OutPlug(2) + "</PLUGS><Mode>fileexist</Mode><File>" +
                frozen + "</File><Time>120</Time><Unit>Seconds</Unit></WAIT>\n" +
-               OdbcObject("Connect", In(), "SELECT 1");
+               OdbcObject("Connect", InPlug(), "SELECT 1");
     links.push_back({"Start", 1, "Until frozen"});
     links.push_back({"Until frozen", 2, "Connect"});
     return Pool("stuck", objects, links);
@@ -279,8 +266,8 @@ TEST_F(ServiceStop, SendMailsStuckInASendStopWithTheRest) {
 // statement, is let go rather than ended by force.
 TEST_F(ServiceStop, ACancelThatTheFrozenServerNeverAnswersDoesNotHoldTheStop) {
     THAW_AT_END thaw;
-    std::string objects = "<IMMEDIATE Name=\"Start\"><PLUGS>" + Out(1) + "</PLUGS></IMMEDIATE>\n" +
-                          OdbcObject("Sleep", In(), "SELECT pg_sleep(60)");
+    std::string objects = "<IMMEDIATE Name=\"Start\"><PLUGS>" + OutPlug(1) + "</PLUGS></IMMEDIATE>\n" +
+                          OdbcObject("Sleep", InPlug(), "SELECT pg_sleep(60)");
     ASSERT_TRUE(testsupport::WriteFile(pools_ + "\\sleep.vexil", Pool("sleep", objects, {{"Start", 1, "Sleep"}})));
     Set("Settings", "ExecuteInfoLevel", "4");
     InstallAndStart();

@@ -19,6 +19,7 @@
 #include "engine/settings.h"
 #include "foundation/catalogue.h"
 #include "foundation/registry.h"
+#include "foundation/scrambler.h"
 #include "foundation/strings.h"
 #include "tests/support/test_support.h"
 
@@ -171,6 +172,23 @@ inline bool Contains(const std::string& text, const std::string& part) {
 inline std::string PoolFileText(const std::string& name, const std::string& objects, const std::string& links) {
     return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<TASKPOOL Name=\"" + name +
            "\" Version=\"1.0\">\n<OBJECTS>\n" + objects + "</OBJECTS>\n<LINKS>\n" + links + "</LINKS>\n</TASKPOOL>\n";
+}
+
+// The in plug (Id 1) and an out plug of an object's PLUGS.
+inline std::string InPlug() { return "<PLUG Type=\"in\" Dir=\"west\" Pos=\"0\" Id=\"1\" Val=\"-1\"/>"; }
+inline std::string OutPlug(int id, int val = -1) {
+    return "<PLUG Type=\"out\" Dir=\"east\" Pos=\"0\" Id=\"" + std::to_string(id) + "\" Val=\"" +
+           std::to_string(val) + "\"/>";
+}
+
+// A password as a task pool file stores it.
+inline std::string ScrambledPassword(const char* password) {
+    char scrambled[100];
+    CopyBounded(scrambled, password, sizeof scrambled);
+    char keyWord[256];
+    GetScramblerKeyWord(keyWord, sizeof keyWord);
+    ScramblePassword(keyWord, scrambled);
+    return scrambled;
 }
 
 // An active link from the plug to the in plug (Id 1) of the object to.

@@ -22,24 +22,15 @@ postgres_backends() {
   ps -o pid=,args= --ppid "$master" | awk '$2 == "postgres:" && $3 == "plmtest" { print $1 }'
 }
 
-postgres_watch() {
-  local dir=$1 req word
-  while [ -d "$dir/control" ]; do
-    for req in "$dir"/control/*.req; do
-      [ -e "$req" ] || continue
-      word=$(tr -d ' \r\n' < "$req")
-      case $word in
-        stop) postgres_as "$postgres_bin/pg_ctl" -D "$dir/data" -m immediate stop >>"$dir/control.log" 2>&1 ;;
-        start) postgres_as "$postgres_bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 20 start >>"$dir/control.log" 2>&1 ;;
-        freeze) for pid in $(postgres_backends "$dir"); do kill -STOP "$pid"; done ;;
-        thaw) for pid in $(postgres_backends "$dir"); do kill -CONT "$pid"; done ;;
-      esac
-      echo "$word" >>"$dir/control.log"
-      rm -f "$req"
-      : > "${req%.req}.done"
-    done
-    sleep 0.05
-  done
+# One control word of the tests (peer_control_watch of scripts/peers).
+postgres_control() {
+  local dir=$1 word=$2 pid
+  case $word in
+    stop) postgres_as "$postgres_bin/pg_ctl" -D "$dir/data" -m immediate stop >>"$dir/control.log" 2>&1 ;;
+    start) postgres_as "$postgres_bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 20 start >>"$dir/control.log" 2>&1 ;;
+    freeze) for pid in $(postgres_backends "$dir"); do kill -STOP "$pid"; done ;;
+    thaw) for pid in $(postgres_backends "$dir"); do kill -CONT "$pid"; done ;;
+  esac
 }
 
 peer_postgres_start() {
@@ -72,7 +63,7 @@ CONF
     tail -n 20 "$dir/setup.log" "$dir/server.log" >&2
     return 1
   fi
-  postgres_watch "$dir" </dev/null >/dev/null 2>&1 &
+  peer_control_watch "$dir" postgres_control </dev/null >/dev/null 2>&1 &
   echo $! > "$dir/watcher.pid"
 }
 

@@ -21,22 +21,13 @@ stuck_postgres_pids() {
   ps -o pid= --ppid "$master"
 }
 
-stuck_watch() {
-  local dir=$1 req word pid
-  while [ -d "$dir/control" ]; do
-    for req in "$dir"/control/*.req; do
-      [ -e "$req" ] || continue
-      word=$(tr -d ' \r\n' < "$req")
-      case $word in
-        freeze-all) for pid in $(stuck_postgres_pids "$dir"); do kill -STOP "$pid"; done ;;
-        thaw-all) for pid in $(stuck_postgres_pids "$dir"); do kill -CONT "$pid"; done ;;
-      esac
-      echo "$word" >>"$dir/control.log"
-      rm -f "$req"
-      : > "${req%.req}.done"
-    done
-    sleep 0.05
-  done
+# One control word of the tests (peer_control_watch of scripts/peers).
+stuck_control() {
+  local dir=$1 word=$2 pid
+  case $word in
+    freeze-all) for pid in $(stuck_postgres_pids "$dir"); do kill -STOP "$pid"; done ;;
+    thaw-all) for pid in $(stuck_postgres_pids "$dir"); do kill -CONT "$pid"; done ;;
+  esac
 }
 
 peer_stuck_start() {
@@ -47,7 +38,7 @@ peer_stuck_start() {
   python3 "$stuck_peer_here/scripts/stuck_peers.py" "$dir/events.log" 2701 2702 2703 \
     </dev/null >"$dir/peer.log" 2>&1 &
   echo $! > "$dir/peer.pid"
-  stuck_watch "$dir" </dev/null >/dev/null 2>&1 &
+  peer_control_watch "$dir" stuck_control </dev/null >/dev/null 2>&1 &
   echo $! > "$dir/watcher.pid"
   for i in $(seq 100); do
     grep -q '^up$' "$dir/events.log" 2>/dev/null && return 0
